@@ -1,0 +1,99 @@
+#include "cli/CliMain.h"
+
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "catalog/Catalog.h"
+#include "cli/CliCommands.h"
+
+namespace trelvo::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: trelvo-cli [--progdir DIR] COMMAND [ARGS...]\n"
+    "\n"
+    "Trelvo's headless front end.\n"
+    "\n"
+    "Commands:\n"
+    "  catalog     print the built-in English message texts as a catalog file\n"
+    "              (the template for translations)\n"
+    "  settings    print the effective environment and window settings\n"
+    "  help        print this text\n"
+    "\n"
+    "Options:\n"
+    "  --progdir DIR   the folder that holds the program's System/ folder\n"
+    "                  (default: $TRELVO_PROGDIR, else found next to the program)\n"
+    "  --version       print the version\n";
+
+struct Command {
+    std::string_view name;
+    int (*run)(CliContext&);
+};
+
+constexpr Command kCommands[] = {
+    {"catalog", runCatalogCommand},
+    {"settings", runSettingsCommand},
+};
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& words, const EnvironmentLookup& environment,
+           std::ostream& out, std::ostream& err) {
+    std::optional<std::filesystem::path> progdir;
+    std::size_t next = 0;
+    for (; next < words.size(); ++next) {
+        std::string_view word = words[next];
+        if (word == "--progdir") {
+            if (next + 1 >= words.size()) {
+                err << "trelvo-cli: --progdir needs a folder\n";
+                return 2;
+            }
+            progdir = words[++next];
+        } else if (word.starts_with("--progdir=")) {
+            progdir = std::string(word.substr(std::string_view("--progdir=").size()));
+        } else if (word == "--help" || word == "-h") {
+            out << kUsage;
+            return 0;
+        } else if (word == "--version") {
+            out << "trelvo-cli " << TRELVO_VERSION << "\n";
+            return 0;
+        } else if (word.starts_with("-")) {
+            err << "trelvo-cli: unknown option '" << word << "'\n" << kUsage;
+            return 2;
+        } else {
+            break;
+        }
+    }
+    if (next >= words.size()) {
+        err << kUsage;
+        return 2;
+    }
+    const std::string_view name = words[next];
+    if (name == "help") {
+        out << kUsage;
+        return 0;
+    }
+
+    ProgramPaths paths =
+        ProgramPaths::fromEnvironment(progdir, environment, ProgramPaths::runningExecutable());
+    ScopedCatalog catalog(loadUserCatalog(paths, environment));
+    CliContext context{std::move(paths), environment,
+                       std::vector<std::string>(words.begin() + static_cast<long>(next) + 1, words.end()),
+                       out, err};
+    for (const Command& command : kCommands) {
+        if (command.name == name) return command.run(context);
+    }
+    err << "trelvo-cli: unknown command '" << name << "' (see trelvo-cli --help)\n";
+    return 2;
+}
+
+int cliMain(int argc, char** argv) {
+    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int status = runCli(words, processEnvironment(), std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}
+
+}  // namespace trelvo::cli

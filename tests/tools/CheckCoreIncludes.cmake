@@ -1,0 +1,18 @@
+# Fails when a core or platform-neutral source includes Qt, JACK or ALSA.
+# Only windows (*Window*), app/, gui/ and the backend folders may.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(offenders "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
+  if(rel MATCHES "Window" OR rel MATCHES "^(app|gui)/" OR rel MATCHES "^platform/(qt|jack|alsa)/")
+    continue()
+  endif()
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|jack/|alsa/)")
+  if(lines)
+    list(APPEND offenders "${rel}: ${lines}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "Toolkit or MIDI server headers in the core:\n${text}")
+endif()

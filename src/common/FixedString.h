@@ -83,7 +83,8 @@ private:
         const std::size_t end = text.find('\0');
         if (end != std::string_view::npos) text = text.substr(0, end);
         const std::size_t length = fittingLength(text, kCapacity - size_);
-        for (std::size_t i = 0; i < length; ++i) chars_[size_ + i] = text[i];
+        for (std::size_t i = 0; i < length; ++i)
+            chars_[size_ + i] = text[i];
         size_ += length;
         chars_[size_] = '\0';
         return length < text.size();

@@ -52,7 +52,9 @@ const SettingKey* findSetting(std::string_view key) {
 
 }  // namespace
 
-void setEnvironmentDefaults(EnvironmentSettings& settings) { settings = EnvironmentSettings{}; }
+void setEnvironmentDefaults(EnvironmentSettings& settings) {
+    settings = EnvironmentSettings{};
+}
 
 void parseEnvironmentConfig(EnvironmentSettings& settings, std::string_view text) {
     for (const ConfigEntry& entry : splitConfigEntries(text)) {

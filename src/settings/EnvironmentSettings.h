@@ -10,7 +10,7 @@ namespace trelvo {
 // numbers are cut to when read. Values are kept as read: whoever uses one
 // clamps it (settings/SettingLimits.h).
 struct EnvironmentSettings {
-    std::uint16_t wb_screen = 1;  // 1: windows on the desktop, 0: own screen
+    std::uint16_t wb_screen = 1;   // 1: windows on the desktop, 0: own screen
     std::int32_t screen_mode = 0;  // display mode of the own screen; 0 = not chosen
     std::uint16_t screen_width = 640;
     std::uint16_t screen_height = 480;

@@ -20,15 +20,23 @@ constexpr std::array<SlotInfo, kWindowSlotCount> kSlotInfo{{
     {"window_cc", {20, 30, 0, 0}, WindowSizeKind::Inner},
 }};
 
-const SlotInfo& info(WindowSlot slot) { return kSlotInfo[static_cast<std::size_t>(slot)]; }
+const SlotInfo& info(WindowSlot slot) {
+    return kSlotInfo[static_cast<std::size_t>(slot)];
+}
 
 }  // namespace
 
-WindowSizeKind windowSizeKind(WindowSlot slot) { return info(slot).sizeKind; }
+WindowSizeKind windowSizeKind(WindowSlot slot) {
+    return info(slot).sizeKind;
+}
 
-std::string_view windowSlotKey(WindowSlot slot) { return info(slot).key; }
+std::string_view windowSlotKey(WindowSlot slot) {
+    return info(slot).key;
+}
 
-WindowBox initialWindowBox(WindowSlot slot) { return info(slot).initial; }
+WindowBox initialWindowBox(WindowSlot slot) {
+    return info(slot).initial;
+}
 
 bool hasSavedBox(WindowSlot slot, const WindowBox& box) {
     if (windowSizeKind(slot) == WindowSizeKind::Outer) return box.top != -1;
@@ -36,7 +44,8 @@ bool hasSavedBox(WindowSlot slot, const WindowBox& box) {
 }
 
 WindowPositions::WindowPositions() {
-    for (WindowSlot slot : kWindowSlots) (*this)[slot] = initialWindowBox(slot);
+    for (WindowSlot slot : kWindowSlots)
+        (*this)[slot] = initialWindowBox(slot);
 }
 
 }  // namespace trelvo

@@ -21,8 +21,12 @@ enum class WindowSlot : std::uint8_t {
 inline constexpr std::size_t kWindowSlotCount = 7;
 
 inline constexpr std::array<WindowSlot, kWindowSlotCount> kWindowSlots = {
-    WindowSlot::Main,   WindowSlot::ProjectSettings, WindowSlot::Environment,
-    WindowSlot::Editor, WindowSlot::SysExManager,    WindowSlot::Mixer,
+    WindowSlot::Main,
+    WindowSlot::ProjectSettings,
+    WindowSlot::Environment,
+    WindowSlot::Editor,
+    WindowSlot::SysExManager,
+    WindowSlot::Mixer,
     WindowSlot::ControllerTransformer,
 };
 

@@ -43,7 +43,8 @@ std::string formatWindowsConfig(const WindowPositions& positions) {
 }
 
 bool readWindowsConfig(WindowPositions& positions, const ProgramPaths& paths) {
-    const std::optional<std::string> text = readConfigFile(paths.resolveForRead(kWindowsConfigName));
+    const std::optional<std::string> text =
+        readConfigFile(paths.resolveForRead(kWindowsConfigName));
     if (!text) return false;
     parseWindowsConfig(positions, *text);
     return true;

@@ -12,8 +12,8 @@ namespace trelvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryFolder;
-using testing::writeTextFile;
+using test::TemporaryFolder;
+using test::writeTextFile;
 
 EnvironmentLookup localeOf(std::string lang) {
     return [lang = std::move(lang)](std::string_view name) -> std::optional<std::string> {
@@ -91,7 +91,7 @@ TEST(CatalogTest, ScopedCatalogsNestAndRestore) {
 // The shipped translation must cover every number with usable texts.
 TEST(ShippedCatalogTest, GermanCatalogIsComplete) {
     const fs::path file = fs::path(TRELVO_SOURCE_SYSTEM_DIR) / "Catalogs/de/Trelvo.catalog";
-    const std::string text = testing::readTextFile(file);
+    const std::string text = test::readTextFile(file);
     ASSERT_FALSE(text.empty()) << file;
     const auto contents = parseCatalogFile(text);
     EXPECT_TRUE(contents.skippedLines.empty()) << ::testing::PrintToString(contents.skippedLines);

@@ -12,8 +12,8 @@
 namespace trelvo {
 namespace {
 
-using testing::TemporaryFolder;
-using testing::writeTextFile;
+using test::TemporaryFolder;
+using test::writeTextFile;
 
 struct Outcome {
     int status;

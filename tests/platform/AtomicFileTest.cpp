@@ -14,9 +14,9 @@ namespace trelvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readTextFile;
-using testing::TemporaryFolder;
-using testing::writeTextFile;
+using test::readTextFile;
+using test::TemporaryFolder;
+using test::writeTextFile;
 
 std::size_t entriesIn(const fs::path& folder) {
     std::size_t count = 0;

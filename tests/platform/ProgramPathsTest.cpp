@@ -10,8 +10,8 @@ namespace trelvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryFolder;
-using testing::writeTextFile;
+using test::TemporaryFolder;
+using test::writeTextFile;
 
 EnvironmentLookup environmentOf(std::map<std::string, std::string, std::less<>> variables) {
     return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {

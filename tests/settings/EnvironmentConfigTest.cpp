@@ -1,14 +1,13 @@
-#include "settings/EnvironmentConfig.h"
-
-#include "settings/ConfigText.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
-#include "settings/ScratchFolder.h"
+#include "settings/ConfigText.h"
+#include "settings/EnvironmentConfig.h"
+#include "support/TemporaryFolder.h"
 
 namespace trelvo {
 namespace {
@@ -53,6 +52,10 @@ struct ParseCase {
     std::function<void(EnvironmentSettings&)> expectedChange;  // applied to the defaults
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EnvironmentParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(EnvironmentParse, AppliesLinesToDefaults) {
@@ -74,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownKeyAndLineWithoutEquals", "colour=3\nscreen_width 800\n\n", kUnchanged},
         ParseCase{"KeyTwiceTakesLast", "path_midi=One/\nscreen_depth=4\npath_midi=Two/\n",
                   [](auto& s) { s.path_midi = "Two/", s.screen_depth = 4; }},
-        ParseCase{"LastLineWithoutNewline", "backdrop=0",
-                  [](auto& s) { s.backdrop = 0; }},
+        ParseCase{"LastLineWithoutNewline", "backdrop=0", [](auto& s) { s.backdrop = 0; }},
         // Numbers
         ParseCase{"NumberFollowedByBlanks", "screen_width=800   \n",
                   [](auto& s) { s.screen_width = 800; }},
@@ -83,18 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& s) { s.screen_height = 600; }},
         ParseCase{"LettersGiveZero", "sysex_buffer_size=lots\n",
                   [](auto& s) { s.sysex_buffer_size = 0; }},
-        ParseCase{"EmptyNumberGivesZero", "thru_priority=\n",
-                  [](auto& s) { s.thru_priority = 0; }},
+        ParseCase{"EmptyNumberGivesZero", "thru_priority=\n", [](auto& s) { s.thru_priority = 0; }},
         ParseCase{"SignWithoutDigitsGivesZero", "screen_width=- 5\n",
                   [](auto& s) { s.screen_width = 0; }},
         ParseCase{"PriorityWrapsToSigned8Bits", "player_priority=200\nthru_priority=-129\n",
                   [](auto& s) { s.player_priority = -56, s.thru_priority = 127; }},
         ParseCase{"CutTo8And16Bits", "screen_depth=300\nscreen_width=70000\n",
                   [](auto& s) { s.screen_depth = 44, s.screen_width = 4464; }},
-        ParseCase{"NegativeIntoUnsigned", "wb_screen=-1\nkeyboard_type=-1\nscreen_height=-480\n",
-                  [](auto& s) {
-                      s.wb_screen = 65535, s.keyboard_type = 255, s.screen_height = 65056;
-                  }},
+        ParseCase{
+            "NegativeIntoUnsigned", "wb_screen=-1\nkeyboard_type=-1\nscreen_height=-480\n",
+            [](auto& s) { s.wb_screen = 65535, s.keyboard_type = 255, s.screen_height = 65056; }},
         ParseCase{"ScreenModeIsSigned32Bits", "screen_mode=-5\n",
                   [](auto& s) { s.screen_mode = -5; }},
         ParseCase{"ScreenModeWraps", "screen_mode=4294967297\n",
@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "player_priority=123456789012345678901234567\n"
                   "screen_mode=-123456789012345678901234567\n",
                   [](auto& s) {
-                      s.screen_width = 19335, s.player_priority = -121,
-                      s.screen_mode = -748637063;
+                      s.screen_width = 19335, s.player_priority = -121, s.screen_mode = -748637063;
                   }},
         // Strings
         ParseCase{"EmptyPath", "path_midi=\n", [](auto& s) { s.path_midi = ""; }},
@@ -117,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& s) { s.path_sysex = "SysEx/\r"; }},
         ParseCase{"NulEndsTheLine", "path_midi=Mi\0di/\nscreen_depth=4\n"s,
                   [](auto& s) { s.path_midi = "Mi", s.screen_depth = 4; }}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ParseCase>& testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 TEST(EnvironmentConfig, LineOfExactlyMaxLengthIsKeptWhole) {
     const std::string value(kMaxConfigLineLength - std::string("path_midi=").size(), 'a');
@@ -131,8 +132,7 @@ TEST(EnvironmentConfig, RestOfOverLongLineIsDropped) {
     // The tail beyond the line limit looks like a setting of its own.
     const std::string value(kMaxConfigLineLength - std::string("path_midi=").size(), 'a');
     EnvironmentSettings settings;
-    parseEnvironmentConfig(settings,
-                           "path_midi=" + value + "screen_depth=3\nthru_priority=5\n");
+    parseEnvironmentConfig(settings, "path_midi=" + value + "screen_depth=3\nthru_priority=5\n");
     EXPECT_EQ(settings.path_midi, value);
     EXPECT_EQ(settings.screen_depth, 8);
     EXPECT_EQ(settings.thru_priority, 5);
@@ -145,7 +145,7 @@ protected:
                             [programDirWritable](const fs::path&) { return programDirWritable; });
     }
 
-    test::ScratchFolder folder;
+    test::TemporaryFolder folder;
 };
 
 TEST_F(EnvironmentFile, WithoutFileTheValuesStay) {

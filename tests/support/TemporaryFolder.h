@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelvo::testing {
+namespace trelvo::test {
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
@@ -28,6 +28,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
+    // Writes `content` to a path inside the folder, creating the folders on the way.
+    std::filesystem::path write(const std::filesystem::path& relative, std::string_view content) const;
+    std::string read(const std::filesystem::path& relative) const;
+
 private:
     std::filesystem::path path_;
 };
@@ -42,4 +46,15 @@ inline std::string readTextFile(const std::filesystem::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace trelvo::testing
+inline std::filesystem::path TemporaryFolder::write(const std::filesystem::path& relative,
+                                                   std::string_view content) const {
+    const std::filesystem::path file = path_ / relative;
+    writeTextFile(file, content);
+    return file;
+}
+
+inline std::string TemporaryFolder::read(const std::filesystem::path& relative) const {
+    return readTextFile(path_ / relative);
+}
+
+}  // namespace trelvo::test

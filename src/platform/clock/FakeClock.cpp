@@ -2,7 +2,9 @@
 
 namespace trelvo {
 
-ClockTime FakeClock::now() const { return ClockTime(now_.load(std::memory_order_acquire)); }
+ClockTime FakeClock::now() const {
+    return ClockTime(now_.load(std::memory_order_acquire));
+}
 
 void FakeClock::sleepUntil(ClockTime time) {
     {

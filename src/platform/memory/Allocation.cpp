@@ -57,7 +57,9 @@ AllocationFailureScope::~AllocationFailureScope() {
     endRefused.store(previousEndRefused_, std::memory_order_relaxed);
 }
 
-AllocationFailureScope AllocationFailureScope::failAll() noexcept { return {0, kNever}; }
+AllocationFailureScope AllocationFailureScope::failAll() noexcept {
+    return {0, kNever};
+}
 
 AllocationFailureScope AllocationFailureScope::failAfter(std::uint64_t successes) noexcept {
     return {successes, kNever};
@@ -69,7 +71,9 @@ AllocationFailureScope AllocationFailureScope::failOnly(std::uint64_t n) noexcep
     return {n - 1, n};
 }
 
-AllocationFailureScope AllocationFailureScope::countOnly() noexcept { return {kNever, kNever}; }
+AllocationFailureScope AllocationFailureScope::countOnly() noexcept {
+    return {kNever, kNever};
+}
 
 std::uint64_t AllocationFailureScope::attempts() const noexcept {
     return attemptCount.load(std::memory_order_relaxed) - startAttempt_;

@@ -21,14 +21,25 @@ namespace trelvo {
 bool allocationPermitted(std::size_t bytes) noexcept;
 
 // A value-initialised T (a plain record comes back zero-filled), or null when
-// the hook refuses or the system is out of memory. T must be constructible
-// without throwing, so that null is the only way this can fail.
+// the hook refuses or the system is out of memory. An aggregate given
+// arguments is brace-initialised from them. T must be constructible without
+// throwing, so that null is the only way this can fail.
 template <class T, class... Args>
 std::unique_ptr<T> tryCreate(Args&&... args) {
-    static_assert(std::is_nothrow_constructible_v<T, Args...>,
-                  "records created through the allocation hook must not throw");
+    constexpr bool kBraced = std::is_aggregate_v<T> && sizeof...(Args) > 0;
+    if constexpr (kBraced) {
+        static_assert(noexcept(T{std::declval<Args>()...}),
+                      "records created through the allocation hook must not throw");
+    } else {
+        static_assert(std::is_nothrow_constructible_v<T, Args...>,
+                      "records created through the allocation hook must not throw");
+    }
     if (!allocationPermitted(sizeof(T))) return nullptr;
-    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+    if constexpr (kBraced) {
+        return std::unique_ptr<T>(new (std::nothrow) T{std::forward<Args>(args)...});
+    } else {
+        return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+    }
 }
 
 using ByteBuffer = std::unique_ptr<std::byte[]>;

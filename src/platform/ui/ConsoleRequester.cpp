@@ -4,7 +4,8 @@
 
 namespace trelvo {
 
-ConsoleRequester::ConsoleRequester(int defaultAnswer) : ConsoleRequester(std::cerr, defaultAnswer) {}
+ConsoleRequester::ConsoleRequester(int defaultAnswer)
+    : ConsoleRequester(std::cerr, defaultAnswer) {}
 
 ConsoleRequester::ConsoleRequester(std::ostream& out, int defaultAnswer)
     : out_(out), defaultAnswer_(defaultAnswer) {}
@@ -26,7 +27,8 @@ int ConsoleRequester::askQuestion(std::string_view text, std::string_view button
     const int count = static_cast<int>(labels.size());
     const int answer = answerWithinRow(defaultAnswer_, count);
     printText(text);
-    for (const std::string_view label : labels) out_ << '[' << label << "] ";
+    for (const std::string_view label : labels)
+        out_ << '[' << label << "] ";
     out_ << "-> " << labels[static_cast<std::size_t>(buttonForAnswer(answer, count) - 1)] << '\n';
     out_.flush();
     return answer;

@@ -41,7 +41,8 @@ inline std::vector<std::string_view> splitButtonLabels(std::string_view buttons)
 
 constexpr int buttonCount(std::string_view buttons) noexcept {
     int count = 1;
-    for (const char c : buttons) count += c == '|' ? 1 : 0;
+    for (const char c : buttons)
+        count += c == '|' ? 1 : 0;
     return count;
 }
 

@@ -2,7 +2,9 @@
 
 namespace trelvo {
 
-void ScriptedRequester::queueAnswer(int answer) { answers_.push_back(answer); }
+void ScriptedRequester::queueAnswer(int answer) {
+    answers_.push_back(answer);
+}
 
 void ScriptedRequester::showMessage(std::string_view text) {
     calls_.push_back({RequesterCall::Kind::Message, std::string(text), {}, 0});
@@ -14,7 +16,8 @@ int ScriptedRequester::askQuestion(std::string_view text, std::string_view butto
         answer = answers_.front();
         answers_.pop_front();
     }
-    calls_.push_back({RequesterCall::Kind::Question, std::string(text), std::string(buttons), answer});
+    calls_.push_back(
+        {RequesterCall::Kind::Question, std::string(text), std::string(buttons), answer});
     return answer;
 }
 

@@ -1,14 +1,12 @@
 #include "catalog/Catalog.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <utility>
 
 #include "catalog/BuiltinTexts.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/CatalogLanguage.h"
+#include "platform/files/ReadFile.h"
 
 namespace trelvo {
 
@@ -17,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A catalog holds a few hundred short texts; anything far larger is not one.
-constexpr std::uintmax_t kLargestCatalogFile = 4 * 1024 * 1024;
+constexpr std::size_t kLargestCatalogFile = 4 * 1024 * 1024;
 
 const Catalog kBuiltinOnly;
 
@@ -34,15 +32,9 @@ std::string_view Catalog::text(int number, std::string_view builtinDefault) cons
 }
 
 std::optional<Catalog> loadCatalogFile(const fs::path& file, std::string language) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
-    const auto size = fs::file_size(file, error);
-    if (error || size > kLargestCatalogFile) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return Catalog(std::move(language), parseCatalogFile(text).entries);
+    std::optional<std::string> text = readRegularFile(file, kLargestCatalogFile);
+    if (!text) return std::nullopt;
+    return Catalog(std::move(language), parseCatalogFile(*text).entries);
 }
 
 std::string catalogFileName(std::string_view language) {

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "settings/ConfigFile.h"
+#include "platform/files/ReadFile.h"
 #include "settings/ConfigText.h"
 
 namespace trelvo {
@@ -98,7 +98,7 @@ std::string formatEnvironmentConfig(const EnvironmentSettings& settings) {
 
 bool readEnvironmentConfig(EnvironmentSettings& settings, const ProgramPaths& paths) {
     const std::optional<std::string> text =
-        readConfigFile(paths.resolveForRead(kEnvironmentConfigName));
+        readRegularFile(paths.resolveForRead(kEnvironmentConfigName));
     if (!text) return false;
     parseEnvironmentConfig(settings, *text);
     return true;

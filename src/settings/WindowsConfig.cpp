@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "settings/ConfigFile.h"
+#include "platform/files/ReadFile.h"
 #include "settings/ConfigText.h"
 
 namespace trelvo {
@@ -44,7 +44,7 @@ std::string formatWindowsConfig(const WindowPositions& positions) {
 
 bool readWindowsConfig(WindowPositions& positions, const ProgramPaths& paths) {
     const std::optional<std::string> text =
-        readConfigFile(paths.resolveForRead(kWindowsConfigName));
+        readRegularFile(paths.resolveForRead(kWindowsConfigName));
     if (!text) return false;
     parseWindowsConfig(positions, *text);
     return true;

@@ -244,7 +244,9 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {234, "Buffer too small"},
     {235, "Could not save project"},
     {236, "Not enough memory for area buffer\n<DiskTrelvoSpeichern>"},
-    {237, "Aliases cannot be edited. Do you want to...\n...edit the original, or...\n...change alias to real sequence?"},
+    {237,
+     "Aliases cannot be edited. Do you want to...\n...edit the original, or...\n...change alias to "
+     "real sequence?"},
     {238, "Original|Alias to real|Cancel"},
     {239, "Edit Dynamics"},
     {240, "Move Notes"},
@@ -298,7 +300,9 @@ constexpr BuiltinText kBuiltinTexts[] = {
 
 }  // namespace
 
-std::span<const BuiltinText> builtinTexts() { return kBuiltinTexts; }
+std::span<const BuiltinText> builtinTexts() {
+    return kBuiltinTexts;
+}
 
 std::optional<std::string_view> builtinText(int number) {
     auto texts = builtinTexts();

@@ -45,7 +45,8 @@ std::string catalogFileName(std::string_view language) {
 Catalog loadUserCatalog(const ProgramPaths& paths, const EnvironmentLookup& environment) {
     for (const std::string& language : catalogLanguages(environment)) {
         if (isBuiltinLanguage(language)) break;
-        if (auto catalog = loadCatalogFile(paths.resolveForRead(catalogFileName(language)), language)) {
+        if (auto catalog =
+                loadCatalogFile(paths.resolveForRead(catalogFileName(language)), language)) {
             return std::move(*catalog);
         }
     }
@@ -56,7 +57,9 @@ ScopedCatalog::ScopedCatalog(Catalog catalog)
     : catalog_(std::move(catalog)),
       previous_(installedCatalog.exchange(&catalog_, std::memory_order_acq_rel)) {}
 
-ScopedCatalog::~ScopedCatalog() { installedCatalog.store(previous_, std::memory_order_release); }
+ScopedCatalog::~ScopedCatalog() {
+    installedCatalog.store(previous_, std::memory_order_release);
+}
 
 std::string_view catalogText(int number, std::string_view builtinDefault) {
     return installedCatalog.load(std::memory_order_acquire)->text(number, builtinDefault);

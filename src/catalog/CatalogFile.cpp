@@ -9,10 +9,13 @@ namespace trelvo {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view skipBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
     return text;
 }
 
@@ -74,14 +77,33 @@ std::optional<std::string> readQuoted(std::string_view& line) {
         char escape = line.front();
         line.remove_prefix(1);
         switch (escape) {
-            case 'n': text.push_back('\n'); break;
-            case 't': text.push_back('\t'); break;
-            case 'r': text.push_back('\r'); break;
-            case 'a': text.push_back('\a'); break;
-            case 'b': text.push_back('\b'); break;
-            case 'f': text.push_back('\f'); break;
-            case 'v': text.push_back('\v'); break;
-            case '\\': case '"': case '\'': case '?': text.push_back(escape); break;
+            case 'n':
+                text.push_back('\n');
+                break;
+            case 't':
+                text.push_back('\t');
+                break;
+            case 'r':
+                text.push_back('\r');
+                break;
+            case 'a':
+                text.push_back('\a');
+                break;
+            case 'b':
+                text.push_back('\b');
+                break;
+            case 'f':
+                text.push_back('\f');
+                break;
+            case 'v':
+                text.push_back('\v');
+                break;
+            case '\\':
+            case '"':
+            case '\'':
+            case '?':
+                text.push_back(escape);
+                break;
             case 'x': {
                 int value = 0;
                 int digits = 0;
@@ -97,8 +119,8 @@ std::optional<std::string> readQuoted(std::string_view& line) {
             default: {
                 if (escape < '0' || escape > '7') return std::nullopt;
                 int value = escape - '0';
-                for (int digits = 1; digits < 3 && !line.empty() && line.front() >= '0' &&
-                                     line.front() <= '7';
+                for (int digits = 1;
+                     digits < 3 && !line.empty() && line.front() >= '0' && line.front() <= '7';
                      ++digits) {
                     value = value * 8 + (line.front() - '0');
                     line.remove_prefix(1);
@@ -141,15 +163,19 @@ std::optional<std::vector<std::string>> placeholders(std::string_view text) {
         if (text[i] != '%') continue;
         ++i;
         if (i < text.size() && text[i] == '%') continue;
-        while (i < text.size() && std::string_view("-+ #0'").find(text[i]) != std::string_view::npos)
+        while (i < text.size() &&
+               std::string_view("-+ #0'").find(text[i]) != std::string_view::npos)
             ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
         if (i < text.size() && text[i] == '.') {
             ++i;
-            while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+                ++i;
         }
         std::string spec;
-        while (i < text.size() && std::string_view("hlLqjzt").find(text[i]) != std::string_view::npos)
+        while (i < text.size() &&
+               std::string_view("hlLqjzt").find(text[i]) != std::string_view::npos)
             spec.push_back(text[i++]);
         if (i >= text.size()) return std::nullopt;
         const char conversion = text[i];
@@ -200,11 +226,21 @@ std::string escapeCatalogText(std::string_view text) {
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '\n': escaped += "\\n"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\r': escaped += "\\r"; break;
-            case '"': escaped += "\\\""; break;
-            case '\\': escaped += "\\\\"; break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '"':
+                escaped += "\\\"";
+                break;
+            case '\\':
+                escaped += "\\\\";
+                break;
             default: {
                 const auto byte = static_cast<unsigned char>(c);
                 if (byte < 0x20 || byte == 0x7F) {
@@ -230,7 +266,8 @@ std::string formatBuiltinCatalog() {
         "# Trelvo message catalog: the built-in English texts.\n"
         "# Copy to System/Catalogs/<language>/Trelvo.catalog and translate the quoted texts;\n"
         "# keep the numbers, the %d/%s placeholders, the \\n line breaks and the | button rows.\n";
-    for (const BuiltinText& entry : builtinTexts()) file += formatCatalogEntry(entry.number, entry.text);
+    for (const BuiltinText& entry : builtinTexts())
+        file += formatCatalogEntry(entry.number, entry.text);
     return file;
 }
 

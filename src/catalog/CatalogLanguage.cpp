@@ -72,7 +72,8 @@ std::vector<std::string> catalogLanguages(const EnvironmentLookup& environment) 
 
     std::vector<std::string> languages;
     for (const std::string& name : names) {
-        for (std::string& variant : languageVariants(name)) addOnce(languages, std::move(variant));
+        for (std::string& variant : languageVariants(name))
+            addOnce(languages, std::move(variant));
     }
     return languages;
 }

@@ -79,9 +79,10 @@ int runCli(const std::vector<std::string>& words, const EnvironmentLookup& envir
     ProgramPaths paths =
         ProgramPaths::fromEnvironment(progdir, environment, ProgramPaths::runningExecutable());
     ScopedCatalog catalog(loadUserCatalog(paths, environment));
-    CliContext context{std::move(paths), environment,
-                       std::vector<std::string>(words.begin() + static_cast<long>(next) + 1, words.end()),
-                       out, err};
+    CliContext context{
+        std::move(paths), environment,
+        std::vector<std::string>(words.begin() + static_cast<long>(next) + 1, words.end()), out,
+        err};
     for (const Command& command : kCommands) {
         if (command.name == name) return command.run(context);
     }

@@ -1,8 +1,7 @@
-#include "catalog/CatalogFile.h"
-
 #include <gtest/gtest.h>
 
 #include "catalog/BuiltinTexts.h"
+#include "catalog/CatalogFile.h"
 
 namespace trelvo {
 namespace {
@@ -55,18 +54,18 @@ TEST(CatalogFileTest, PlaceholdersMustMatchTheEnglishText) {
     };
     const Case cases[] = {
         {"12 = \"Spur %d\"", true},
-        {"12 = \"Spur %3d\"", true},        // width doesn't change the argument
-        {"12 = \"Spur %d %%\"", true},      // a literal percent sign
-        {"12 = \"Spur\"", false},           // argument dropped
-        {"12 = \"Spur %s\"", false},        // wrong kind: would read an int as a pointer
-        {"12 = \"Spur %d %d\"", false},     // one argument too many
-        {"12 = \"Spur %*d\"", false},       // takes an extra argument
-        {"12 = \"Spur %n\"", false},        // writes through a pointer
-        {"12 = \"Spur %1$d\"", false},      // positional
-        {"12 = \"Spur 100%\"", false},      // an unfinished conversion
+        {"12 = \"Spur %3d\"", true},     // width doesn't change the argument
+        {"12 = \"Spur %d %%\"", true},   // a literal percent sign
+        {"12 = \"Spur\"", false},        // argument dropped
+        {"12 = \"Spur %s\"", false},     // wrong kind: would read an int as a pointer
+        {"12 = \"Spur %d %d\"", false},  // one argument too many
+        {"12 = \"Spur %*d\"", false},    // takes an extra argument
+        {"12 = \"Spur %n\"", false},     // writes through a pointer
+        {"12 = \"Spur %1$d\"", false},   // positional
+        {"12 = \"Spur 100%\"", false},   // an unfinished conversion
         {"16 = \"%s: Kanal %d\"", true},
-        {"16 = \"Kanal %d: %s\"", false},   // reordered
-        {"146 = \"Trennen %d\"", false},    // a text without arguments gains one
+        {"16 = \"Kanal %d: %s\"", false},  // reordered
+        {"146 = \"Trennen %d\"", false},   // a text without arguments gains one
     };
     for (const Case& c : cases) {
         const auto contents = parseCatalogFile(c.line);

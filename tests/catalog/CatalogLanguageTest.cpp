@@ -1,8 +1,8 @@
-#include "catalog/CatalogLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "catalog/CatalogLanguage.h"
 
 namespace trelvo {
 namespace {
@@ -46,8 +46,9 @@ TEST(CatalogLanguageTest, ChoosesLikeGettext) {
 }
 
 TEST(CatalogLanguageTest, NamesThatCouldLeaveTheCatalogFolderAreDropped) {
-    EXPECT_EQ(catalogLanguages(environmentOf({{"LANG", "de_DE"}, {"LANGUAGE", "../../etc:de/x:..:it"}})),
-              Languages({"it"}));
+    EXPECT_EQ(
+        catalogLanguages(environmentOf({{"LANG", "de_DE"}, {"LANGUAGE", "../../etc:de/x:..:it"}})),
+        Languages({"it"}));
     EXPECT_TRUE(languageVariants("..").empty());
 }
 

@@ -1,10 +1,9 @@
-#include "catalog/Catalog.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "catalog/BuiltinTexts.h"
+#include "catalog/Catalog.h"
 #include "catalog/CatalogFile.h"
 #include "support/TemporaryFolder.h"
 
@@ -99,7 +98,9 @@ TEST(ShippedCatalogTest, GermanCatalogIsComplete) {
     for (const BuiltinText& entry : builtinTexts()) {
         auto found = contents.entries.find(entry.number);
         ASSERT_NE(found, contents.entries.end()) << entry.number;
-        const auto count = [](std::string_view s, char c) { return std::count(s.begin(), s.end(), c); };
+        const auto count = [](std::string_view s, char c) {
+            return std::count(s.begin(), s.end(), c);
+        };
         EXPECT_EQ(count(found->second, '|'), count(entry.text, '|')) << entry.number;
         EXPECT_EQ(count(found->second, '\n'), count(entry.text, '\n')) << entry.number;
     }

@@ -23,7 +23,8 @@ struct Outcome {
 
 Outcome runInProcess(const std::vector<std::string>& words,
                      std::map<std::string, std::string, std::less<>> variables = {}) {
-    EnvironmentLookup environment = [&variables](std::string_view name) -> std::optional<std::string> {
+    EnvironmentLookup environment =
+        [&variables](std::string_view name) -> std::optional<std::string> {
         auto found = variables.find(name);
         if (found == variables.end()) return std::nullopt;
         return found->second;
@@ -42,7 +43,8 @@ Outcome runProgram(const std::string& environment, const std::string& arguments)
     if (!pipe) return outcome;
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.out.append(buffer, got);
     int raw = ::pclose(pipe);
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return outcome;
@@ -75,8 +77,8 @@ TEST(CliTest, UsageAndWrongWords) {
 TEST(CliTest, CatalogPrintsTheTemplateWhateverTheUsersLanguage) {
     TemporaryFolder folder;
     writeTextFile(folder / "System/Catalogs/de/Trelvo.catalog", "146 = \"Trennen\"\n");
-    Outcome outcome = runInProcess({"--progdir", folder.path().string(), "catalog"},
-                                   {{"LANG", "de_DE.UTF-8"}});
+    Outcome outcome =
+        runInProcess({"--progdir", folder.path().string(), "catalog"}, {{"LANG", "de_DE.UTF-8"}});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, formatBuiltinCatalog());
 }
@@ -93,7 +95,8 @@ TEST(CliProgramTest, ProgramFolderComesFromTheOptionOrTheVariable) {
     writeTextFile(variable / "System/environment.config", "screen_width=1024\n");
     const std::string environment = "HOME=/nonexistent TRELVO_PROGDIR=" + variable.path().string();
 
-    Outcome fromOption = runProgram(environment, "--progdir " + option.path().string() + " settings");
+    Outcome fromOption =
+        runProgram(environment, "--progdir " + option.path().string() + " settings");
     EXPECT_EQ(fromOption.status, 0);
     EXPECT_NE(fromOption.out.find("screen_width=800\n"), std::string::npos) << fromOption.out;
 

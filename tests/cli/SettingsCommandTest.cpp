@@ -8,8 +8,8 @@
 
 #include "cli/CliCommands.h"
 #include "settings/EnvironmentConfig.h"
-#include "support/TemporaryFolder.h"
 #include "settings/WindowsConfig.h"
+#include "support/TemporaryFolder.h"
 
 namespace trelvo::cli {
 namespace {

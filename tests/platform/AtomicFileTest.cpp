@@ -1,13 +1,11 @@
-#include "platform/files/AtomicFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 
-#include <cerrno>
-
+#include "platform/files/AtomicFile.h"
 #include "support/TemporaryFolder.h"
 
 namespace trelvo {
@@ -20,7 +18,8 @@ using test::writeTextFile;
 
 std::size_t entriesIn(const fs::path& folder) {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++count;
     return count;
 }
 

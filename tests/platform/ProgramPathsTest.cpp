@@ -1,9 +1,8 @@
-#include "platform/files/ProgramPaths.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "platform/files/ProgramPaths.h"
 #include "support/TemporaryFolder.h"
 
 namespace trelvo {
@@ -79,7 +78,8 @@ TEST(ProgramPathsTest, ProgramFolderComesFromOptionThenVariableThenExecutable) {
     auto withVariable = environmentOf({{"TRELVO_PROGDIR", "/from/variable"}, {"HOME", "/home/u"}});
     auto plain = environmentOf({{"HOME", "/home/u"}});
 
-    EXPECT_EQ(ProgramPaths::fromEnvironment(fs::path("/from/option"), withVariable, executable).programDir(),
+    EXPECT_EQ(ProgramPaths::fromEnvironment(fs::path("/from/option"), withVariable, executable)
+                  .programDir(),
               "/from/option");
     EXPECT_EQ(ProgramPaths::fromEnvironment(std::nullopt, withVariable, executable).programDir(),
               "/from/variable");
@@ -108,7 +108,8 @@ TEST(ProgramPathsTest, UserFolderFollowsXdgConfigHome) {
         {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/u"}}, "/home/u/.config/trelvo"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ProgramPaths::fromEnvironment(fs::path("/p"), environmentOf(c.variables), exe).userDir(),
+        EXPECT_EQ(ProgramPaths::fromEnvironment(fs::path("/p"), environmentOf(c.variables), exe)
+                      .userDir(),
                   c.userDir);
     }
 }

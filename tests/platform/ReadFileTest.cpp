@@ -1,8 +1,7 @@
-#include "platform/files/ReadFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/files/ReadFile.h"
 #include "support/TemporaryFolder.h"
 
 namespace trelvo {

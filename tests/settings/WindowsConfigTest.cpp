@@ -4,9 +4,9 @@
 #include <string>
 
 #include "settings/ConfigText.h"
-#include "support/TemporaryFolder.h"
 #include "settings/WindowPositions.h"
 #include "settings/WindowsConfig.h"
+#include "support/TemporaryFolder.h"
 
 namespace trelvo {
 namespace {

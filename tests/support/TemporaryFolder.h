@@ -15,7 +15,8 @@ namespace trelvo::test {
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvo-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "trelvo-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TemporaryFolder() {
@@ -29,7 +30,8 @@ public:
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
     // Writes `content` to a path inside the folder, creating the folders on the way.
-    std::filesystem::path write(const std::filesystem::path& relative, std::string_view content) const;
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                std::string_view content) const;
     std::string read(const std::filesystem::path& relative) const;
 
 private:
@@ -47,7 +49,7 @@ inline std::string readTextFile(const std::filesystem::path& file) {
 }
 
 inline std::filesystem::path TemporaryFolder::write(const std::filesystem::path& relative,
-                                                   std::string_view content) const {
+                                                    std::string_view content) const {
     const std::filesystem::path file = path_ / relative;
     writeTextFile(file, content);
     return file;

@@ -21,7 +21,9 @@ std::string IoStatus::message() const {
 
 namespace {
 
-IoStatus fromErrno() { return IoStatus{errno != 0 ? errno : EIO}; }
+IoStatus fromErrno() {
+    return IoStatus{errno != 0 ? errno : EIO};
+}
 
 // fsync of the folder makes the rename itself survive a crash.
 void syncFolder(const fs::path& folder) {
@@ -59,7 +61,9 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
     ::fchmod(fd_, 0666 & ~mask);
 }
 
-AtomicFileWriter::~AtomicFileWriter() { discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
 
 void AtomicFileWriter::discard() {
     if (fd_ >= 0) {

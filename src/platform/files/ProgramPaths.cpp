@@ -63,14 +63,16 @@ ProgramPaths ProgramPaths::fromEnvironment(const std::optional<fs::path>& progdi
     fs::path programDir;
     if (progdirOption && !progdirOption->empty()) {
         programDir = *progdirOption;
-    } else if (auto fromVariable = environment("TRELVO_PROGDIR"); fromVariable && !fromVariable->empty()) {
+    } else if (auto fromVariable = environment("TRELVO_PROGDIR");
+               fromVariable && !fromVariable->empty()) {
         programDir = *fromVariable;
     } else {
         programDir = programDirFor(executable);
     }
 
     fs::path configHome;
-    if (auto xdg = environment("XDG_CONFIG_HOME"); xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
+    if (auto xdg = environment("XDG_CONFIG_HOME");
+        xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
         configHome = *xdg;  // the XDG rules say to ignore relative values
     } else if (auto home = environment("HOME"); home && !home->empty()) {
         configHome = fs::path(*home) / ".config";
@@ -83,7 +85,8 @@ ProgramPaths ProgramPaths::fromEnvironment(const std::optional<fs::path>& progdi
 std::optional<fs::path> ProgramPaths::relativeToPrefix(std::string_view name) const {
     if (!name.starts_with(kPrefix)) return std::nullopt;
     std::string_view rest = name.substr(kPrefix.size());
-    while (rest.starts_with('/')) rest.remove_prefix(1);
+    while (rest.starts_with('/'))
+        rest.remove_prefix(1);
     return fs::path(rest);
 }
 

@@ -10,7 +10,8 @@
 
 namespace trelvo {
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::size_t maxBytes) {
     // O_NONBLOCK keeps a FIFO from blocking the open; the type check follows.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;

@@ -296,6 +296,8 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {287, "Mouse Wheels"},
     {288, "Swap Horizontal/Vertical"},
     {289, "Triplet"},
+    // Added here: the sequence commands are refused while the player runs.
+    {290, "Sequences cannot be changed while the song is playing"},
 };
 
 }  // namespace

@@ -1,0 +1,2 @@
+// Speed of the song model's operations on large songs.
+#include <benchmark/benchmark.h>

@@ -1,0 +1,109 @@
+#include "catalog/MessageFormat.h"
+
+#include <algorithm>
+
+namespace trelvo {
+
+namespace {
+
+struct Conversion {
+    bool leftJustify = false;
+    bool zeroPad = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    std::size_t width = 0;
+    bool hasPrecision = false;
+    std::size_t precision = 0;
+};
+
+std::size_t readNumber(std::string_view text, std::size_t& i) {
+    std::size_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = std::min<std::size_t>(value * 10 + static_cast<std::size_t>(text[i] - '0'), 4096);
+        ++i;
+    }
+    return value;
+}
+
+std::string numberText(long long number, const Conversion& conversion) {
+    const bool negative = number < 0;
+    // Magnitude in unsigned arithmetic: no overflow for the smallest value.
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(number)
+                                            : static_cast<unsigned long long>(number);
+    std::string digits = std::to_string(magnitude);
+    if (conversion.hasPrecision && digits.size() < conversion.precision) {
+        digits.insert(0, conversion.precision - digits.size(), '0');
+    }
+    std::string sign = negative ? "-" : conversion.plusSign ? "+" : conversion.spaceSign ? " " : "";
+    const std::size_t length = sign.size() + digits.size();
+    if (length >= conversion.width) return sign + digits;
+    const std::size_t padding = conversion.width - length;
+    if (conversion.leftJustify) return sign + digits + std::string(padding, ' ');
+    if (conversion.zeroPad && !conversion.hasPrecision) return sign + std::string(padding, '0') + digits;
+    return std::string(padding, ' ') + sign + digits;
+}
+
+std::string textText(std::string_view text, const Conversion& conversion) {
+    if (conversion.hasPrecision) text = text.substr(0, conversion.precision);
+    if (text.size() >= conversion.width) return std::string(text);
+    const std::string padding(conversion.width - text.size(), ' ');
+    return conversion.leftJustify ? std::string(text) + padding : padding + std::string(text);
+}
+
+}  // namespace
+
+std::string formatMessage(std::string_view format, std::initializer_list<MessageArgument> arguments) {
+    std::string result;
+    result.reserve(format.size() + 16);
+    auto next = arguments.begin();
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c != '%') {
+            result.push_back(c);
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i++;
+        if (i < format.size() && format[i] == '%') {
+            result.push_back('%');
+            ++i;
+            continue;
+        }
+        Conversion conversion;
+        for (; i < format.size(); ++i) {
+            const char flag = format[i];
+            if (flag == '-') conversion.leftJustify = true;
+            else if (flag == '0') conversion.zeroPad = true;
+            else if (flag == '+') conversion.plusSign = true;
+            else if (flag == ' ') conversion.spaceSign = true;
+            else break;
+        }
+        conversion.width = readNumber(format, i);
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            conversion.hasPrecision = true;
+            conversion.precision = readNumber(format, i);
+        }
+        while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
+        const bool known = i < format.size() && (format[i] == 'd' || format[i] == 'i' ||
+                                                  format[i] == 'u' || format[i] == 's');
+        if (!known || next == arguments.end()) {
+            // Not a placeholder we fill: keep the text as it stands.
+            const std::size_t end = known ? i + 1 : i;
+            result.append(format.substr(begin, end - begin));
+            i = end;
+            continue;
+        }
+        ++i;
+        const auto& value = (next++)->value();
+        if (const auto* number = std::get_if<long long>(&value)) {
+            result += numberText(*number, conversion);
+        } else {
+            result += textText(std::get<std::string_view>(value), conversion);
+        }
+    }
+    return result;
+}
+
+}  // namespace trelvo

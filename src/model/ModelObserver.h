@@ -1,0 +1,41 @@
+#pragma once
+
+namespace trelvo {
+
+struct Sequence;
+
+// What the song model asks of the world outside it: the MIDI engine sends and
+// silences, the windows redraw and close. Every call runs on the application
+// thread. The default implementations do nothing, so an observer overrides
+// only what it serves, and a model without windows or ports works as is.
+class ModelObserver {
+public:
+    virtual ~ModelObserver() = default;
+
+    // MIDI engine
+    virtual void sendTrackProgram(int /*track*/) {}  // bank select and program of a track
+    virtual void silenceTrack(int /*track*/) {}      // notes of a track that are sounding
+
+    // Arrange window and info panel
+    virtual void redrawTrackHeader(int /*track*/) {}  // drawn active when it is the active track
+    virtual void redrawArrange() {}                   // every row and header
+    virtual void redrawInfoTrackSection() {}
+    virtual void redrawInfoSequenceSection() {}
+    virtual void redrawScrollers() {}
+    virtual void redrawMarkerLanes() {}
+    virtual void redrawBarRuler() {}
+    virtual void updateTransportSwitches() {}
+
+    // Editor window: closes it when it shows this sequence.
+    virtual void closeEditorFor(const Sequence& /*sequence*/) {}
+
+protected:
+    ModelObserver() = default;
+    ModelObserver(const ModelObserver&) = default;
+    ModelObserver& operator=(const ModelObserver&) = default;
+};
+
+// An observer that serves nothing.
+class SilentObserver final : public ModelObserver {};
+
+}  // namespace trelvo

@@ -1,0 +1,55 @@
+#include "model/Project.h"
+
+#include "model/EventList.h"
+#include "model/Tracks.h"
+
+namespace trelvo {
+
+namespace {
+
+// Shows nothing and answers every question with its first button.
+class SilentRequester final : public Requester {
+public:
+    void showMessage(std::string_view) override {}
+    int askQuestion(std::string_view, std::string_view buttons) override {
+        return answerForButton(1, buttonCount(buttons));
+    }
+};
+
+// Neither holds state, so sharing them between projects shares nothing.
+SilentRequester silentRequester;
+SilentObserver silentObserver;
+
+// Releases a chain of sequences linked through next. Every original frees its
+// own events, aliases never do, so the order doesn't matter and no alias
+// count needs to be kept right on the way out.
+void releaseChain(Sequence* sequence) {
+    while (sequence != nullptr) {
+        Sequence* next = sequence->next;
+        if (!sequence->isAlias()) freeEventList(sequence->events);
+        delete sequence;
+        sequence = next;
+    }
+}
+
+}  // namespace
+
+Project::Project() : Project(silentRequester, silentObserver) {}
+
+Project::Project(Requester& requester, ModelObserver& observer)
+    : requester_(&requester), observer_(&observer) {
+    for (int i = 0; i < kMaxTracks; ++i) resetTrack(*this, i);
+}
+
+Project::~Project() {
+    for (int i = 0; i < kMaxTracks; ++i) {
+        releaseChain(track(i).sequences);
+        if (Sequence* pending = row(i).pendingSequence) {
+            pending->next = nullptr;
+            releaseChain(pending);
+        }
+    }
+    releaseChain(clipboard.head);
+}
+
+}  // namespace trelvo

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "model/MarkerList.h"
+#include "model/ModelObserver.h"
+#include "model/SelectionSummary.h"
+#include "model/SequenceClipboard.h"
+#include "model/SongUnits.h"
+#include "model/Track.h"
+#include "platform/ui/Requester.h"
+
+namespace trelvo {
+
+// The player's state: 0 stopped, 1 playing, 2 recording, -1 quitting,
+// -128 before start-up has finished.
+enum class PlayState : std::int8_t {
+    Stopped = 0,
+    Playing = 1,
+    Recording = 2,
+    Quitting = -1,
+    Starting = -128,
+};
+
+struct LoopRange {
+    Tick start = 0;
+    Tick end = 4096;
+    std::uint16_t enabled = 0;  // the loop switch
+};
+
+// The markers in force at one position: for the edit position (current
+// markers) and for the song position (position markers).
+struct MarkersInForce {
+    Marker* tempo = nullptr;
+    Marker* signature = nullptr;
+    Marker* text = nullptr;
+};
+
+// What of the song the arrange window shows; operations that bring a track
+// or a position into view change it and ask for redraws.
+struct ArrangeView {
+    int firstVisibleTrack = 0;
+    int visibleRows = 10;
+    Tick leftTick = 0;
+    int visibleBeats = 64;
+};
+
+// Everything that belongs to one song, passed to the operations that read and
+// change it. The requester and the observer are how the operations reach the
+// user and the world outside the model; both outlive the project.
+//
+// Owns every sequence reachable from it: those in the track lists, in the
+// pending slots and in the clipboard, and the markers.
+class Project {
+public:
+    Project();  // shows nothing, tells nobody: for tools and tests
+    Project(Requester& requester, ModelObserver& observer);
+    ~Project();
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
+
+    Requester& requester() const { return *requester_; }
+    ModelObserver& observer() const { return *observer_; }
+
+    // Commands that restructure sequence lists are refused while this holds:
+    // the player walks the lists without a lock.
+    bool playerRunning() const {
+        const auto state = playState.load(std::memory_order_acquire);
+        return state == PlayState::Playing || state == PlayState::Recording;
+    }
+
+    std::array<Track, kMaxTracks> tracks;
+    std::array<TrackRowState, kMaxTracks> rows;
+    std::uint8_t trackCount = 1;  // 1..128 tracks in use
+    std::int16_t activeTrack = 0;
+
+    MarkerList markers;
+    MarkersInForce currentMarkers;
+    MarkersInForce positionMarkers;
+    SongTime smpteStart = 0;           // time that tick 0 corresponds to
+    std::uint8_t frameRateIndex = 0;   // 0 = 24, 1 = 25, 2 = 30 frames per second
+    std::uint16_t songLength = 100;    // in beats
+
+    LoopRange loop;
+    Tick editPosition = 0;
+    Sequence* activeSequence = nullptr;
+    std::atomic<Tick> songPosition{0};
+    std::atomic<PlayState> playState{PlayState::Stopped};
+
+    SequenceClipboard clipboard;
+    SelectionSummary selection;
+    ArrangeView view;
+
+    Track& track(int index) { return tracks[static_cast<std::size_t>(index)]; }
+    const Track& track(int index) const { return tracks[static_cast<std::size_t>(index)]; }
+    TrackRowState& row(int index) { return rows[static_cast<std::size_t>(index)]; }
+    int lastTrack() const { return trackCount - 1; }
+
+private:
+    Requester* requester_;
+    ModelObserver* observer_;
+};
+
+}  // namespace trelvo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/SongUnits.h"
+
+namespace trelvo {
+
+class Project;
+struct Sequence;
+
+// A new sequence for a track at a position, in no list: named after the
+// track, starting at the beat at or before the position and 1024 ticks long,
+// with a zero-filled first block when asked for. None when memory is short
+// (no message; a failed first block just leaves it without events).
+Sequence* newSequence(Project& project, int track, Tick position, bool withFirstBlock);
+
+// Moves the track's pending sequence into its list, in front of sequences with
+// the same start; grows the song when it ends beyond it. Returns it, or none
+// when the slot was empty.
+Sequence* insertPendingSequence(Project& project, int track);
+
+// Puts a track's list back into ascending start order, stably, and grows the
+// song to the end of its last sequence.
+void resortTrack(Project& project, int track);
+
+// The song-length rule: when end, in whole beats, exceeds the song length,
+// the song length becomes that number + 30.
+void growSongTo(Project& project, Tick end);
+
+// Removes a sequence from its track's list (closing the editor on it first).
+void unlinkSequence(Project& project, Sequence& sequence);
+
+// Releases a sequence that is in no list: an alias lowers its original's
+// alias count, an original releases its event list.
+void freeSequence(Sequence* sequence);
+
+// Releases every sequence of a track's list; alias counts are not touched.
+void freeTrackSequences(Project& project, int track);
+
+// A new marked alias of a sequence (of its original when it is an alias),
+// in no list; none with a message when memory is short.
+Sequence* makeAlias(Project& project, const Sequence& sequence);
+
+// A new marked original with a copy of the events, in no list; none with a
+// message when memory is short.
+Sequence* makeRealCopy(Project& project, const Sequence& sequence);
+
+// After an original's start, length or events changed: its aliases move by
+// delta and take its length and event list.
+void updateAliases(Project& project, Sequence& original, Tick delta);
+
+}  // namespace trelvo

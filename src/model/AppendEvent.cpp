@@ -1,0 +1,100 @@
+#include "model/AppendEvent.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "catalog/Catalog.h"
+#include "model/EventList.h"
+#include "model/Project.h"
+#include "model/SequenceLifecycle.h"
+
+namespace trelvo {
+
+namespace {
+
+constexpr int kSequenceMemoryText = 59;
+constexpr std::int16_t kLastSlot = kEventsPerBlock - 1;
+
+// Only channel messages enter an event list; a status below 0x80 would be
+// taken for the end marker.
+bool isChannelStatus(std::uint8_t status) {
+    return status >= 0x80 && status < 0xF0;
+}
+
+// The pending sequence of the track with the append cursor on it, creating it
+// when there is none. A sequence that came without its first block is given
+// up at once, so that the next event tries afresh rather than finding a
+// sequence it can never store into.
+Sequence* pendingSequenceOf(Project& project, int track, Tick position) {
+    TrackRowState& row = project.row(track);
+    if (row.pendingSequence != nullptr) return row.pendingSequence;
+    Sequence* sequence = newSequence(project, track, position, true);
+    if (sequence == nullptr) return nullptr;
+    if (sequence->events == nullptr) {
+        freeSequence(sequence);
+        return nullptr;
+    }
+    row.pendingSequence = sequence;
+    project.track(track).playCursor = {sequence->events, 0};
+    return sequence;
+}
+
+// Relative to the sequence start; positions that a damaged file spreads
+// further apart than 32 bits reach are held at the limit.
+Tick relativePosition(Tick position, Tick start) {
+    const std::int64_t relative = std::int64_t{position} - start;
+    return static_cast<Tick>(std::clamp<std::int64_t>(relative, std::numeric_limits<Tick>::min(),
+                                                      std::numeric_limits<Tick>::max()));
+}
+
+}  // namespace
+
+// After the block that should follow a full slot 63 could not be had, the
+// cursor stays on that slot: the list is full, its 64th slot is its last
+// event. The next event for the same pending sequence first tries the block
+// again; only when that fails too is the event dropped and failure reported,
+// with the block message of that attempt. Stored events are never
+// overwritten, and the cursor never leaves the block's 64 slots. The event
+// that filled slot 63 stays stored even when the call that wrote it reports
+// failure for the missing block.
+bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
+                 std::uint8_t data1, std::uint8_t data2) {
+    if (!isChannelStatus(status)) return false;
+    if ((status & 0xF0) == 0x90 && data2 == 0)
+        status = static_cast<std::uint8_t>(0x80 | (status & 0x0F));
+
+    Sequence* pending = pendingSequenceOf(project, track, position);
+    if (pending == nullptr) {
+        project.requester().showMessage(catalogText(kSequenceMemoryText));
+        return false;
+    }
+
+    EventSlot& cursor = project.track(track).playCursor;
+    if (cursor.block == nullptr) {
+        // Cleared behind the pending sequence's back: find its end again; a
+        // full list keeps the cursor on its last slot.
+        cursor = findEndOfList(pending->events);
+        cursor.slot = std::min(cursor.slot, kLastSlot);
+    }
+    auto slotAt = [&cursor]() -> Event& {
+        return cursor.block->slots[static_cast<std::size_t>(cursor.slot)];
+    };
+    if (cursor.slot == kLastSlot && !slotAt().isEndMarker()) {
+        if (!appendEventBlock(project, *cursor.block)) return false;
+        cursor = {cursor.block->next, 0};
+    }
+
+    slotAt() = Event{relativePosition(position, pending->start), status, data1, data2};
+    if (pending->end < position) pending->end = beatCeil(position);
+
+    if (cursor.slot < kLastSlot) {
+        ++cursor.slot;
+        return true;
+    }
+    if (!appendEventBlock(project, *cursor.block)) return false;
+    cursor = {cursor.block->next, 0};
+    return true;
+}
+
+}  // namespace trelvo

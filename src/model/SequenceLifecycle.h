@@ -26,26 +26,29 @@ void resortTrack(Project& project, int track);
 // the song length becomes that number + 30.
 void growSongTo(Project& project, Tick end);
 
-// Removes a sequence from its track's list (closing the editor on it first).
+// Removes a sequence from its track's list (closing the editor on it first);
+// the project forgets it as its active sequence.
 void unlinkSequence(Project& project, Sequence& sequence);
 
 // Releases a sequence that is in no list: an alias lowers its original's
 // alias count, an original releases its event list.
 void freeSequence(Sequence* sequence);
 
-// Releases every sequence of a track's list; alias counts are not touched.
+// Releases every sequence of a track's list (closing the editor on each);
+// alias counts are not touched.
 void freeTrackSequences(Project& project, int track);
 
 // A new marked alias of a sequence (of its original when it is an alias),
-// in no list; none with a message when memory is short.
-Sequence* makeAlias(Project& project, const Sequence& sequence);
+// in no list; none with a message when memory is short. Raises the original's
+// alias count, hence the sequence is not const.
+Sequence* makeAlias(Project& project, Sequence& sequence);
 
 // A new marked original with a copy of the events, in no list; none with a
 // message when memory is short.
 Sequence* makeRealCopy(Project& project, const Sequence& sequence);
 
 // After an original's start, length or events changed: its aliases move by
-// delta and take its length and event list.
+// delta and take its length and event list, those in the clipboard too.
 void updateAliases(Project& project, Sequence& original, Tick delta);
 
 }  // namespace trelvo

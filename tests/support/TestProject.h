@@ -20,6 +20,7 @@ public:
     void silenceTrack(int track) override { add("silenceTrack", track); }
     void redrawTrackHeader(int track) override { add("redrawTrackHeader", track); }
     void redrawArrange() override { calls.emplace_back("redrawArrange"); }
+    void redrawFlaggedRows() override { calls.emplace_back("redrawFlaggedRows"); }
     void redrawInfoTrackSection() override { calls.emplace_back("redrawInfoTrackSection"); }
     void redrawInfoSequenceSection() override { calls.emplace_back("redrawInfoSequenceSection"); }
     void redrawScrollers() override { calls.emplace_back("redrawScrollers"); }

@@ -39,7 +39,8 @@ std::string numberText(long long number, const Conversion& conversion) {
     if (length >= conversion.width) return sign + digits;
     const std::size_t padding = conversion.width - length;
     if (conversion.leftJustify) return sign + digits + std::string(padding, ' ');
-    if (conversion.zeroPad && !conversion.hasPrecision) return sign + std::string(padding, '0') + digits;
+    if (conversion.zeroPad && !conversion.hasPrecision)
+        return sign + std::string(padding, '0') + digits;
     return std::string(padding, ' ') + sign + digits;
 }
 
@@ -52,7 +53,8 @@ std::string textText(std::string_view text, const Conversion& conversion) {
 
 }  // namespace
 
-std::string formatMessage(std::string_view format, std::initializer_list<MessageArgument> arguments) {
+std::string formatMessage(std::string_view format,
+                          std::initializer_list<MessageArgument> arguments) {
     std::string result;
     result.reserve(format.size() + 16);
     auto next = arguments.begin();
@@ -73,11 +75,16 @@ std::string formatMessage(std::string_view format, std::initializer_list<Message
         Conversion conversion;
         for (; i < format.size(); ++i) {
             const char flag = format[i];
-            if (flag == '-') conversion.leftJustify = true;
-            else if (flag == '0') conversion.zeroPad = true;
-            else if (flag == '+') conversion.plusSign = true;
-            else if (flag == ' ') conversion.spaceSign = true;
-            else break;
+            if (flag == '-')
+                conversion.leftJustify = true;
+            else if (flag == '0')
+                conversion.zeroPad = true;
+            else if (flag == '+')
+                conversion.plusSign = true;
+            else if (flag == ' ')
+                conversion.spaceSign = true;
+            else
+                break;
         }
         conversion.width = readNumber(format, i);
         if (i < format.size() && format[i] == '.') {
@@ -85,9 +92,10 @@ std::string formatMessage(std::string_view format, std::initializer_list<Message
             conversion.hasPrecision = true;
             conversion.precision = readNumber(format, i);
         }
-        while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
+        while (i < format.size() && (format[i] == 'l' || format[i] == 'h'))
+            ++i;
         const bool known = i < format.size() && (format[i] == 'd' || format[i] == 'i' ||
-                                                  format[i] == 'u' || format[i] == 's');
+                                                 format[i] == 'u' || format[i] == 's');
         if (!known || next == arguments.end()) {
             // Not a placeholder we fill: keep the text as it stands.
             const std::size_t end = known ? i + 1 : i;

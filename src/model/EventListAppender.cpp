@@ -5,7 +5,8 @@
 namespace trelvo {
 
 void endListAt(EventSlot slot) {
-    for (int i = slot.slot; i < kEventsPerBlock; ++i) slot.block->slots[static_cast<std::size_t>(i)] = Event{};
+    for (int i = slot.slot; i < kEventsPerBlock; ++i)
+        slot.block->slots[static_cast<std::size_t>(i)] = Event{};
     truncateEventList(*slot.block);
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 // The last marker of the ascending run that starts at m.
 Marker* endOfRun(Marker* m) {
-    while (m->next != nullptr && m->next->position >= m->position) m = m->next;
+    while (m->next != nullptr && m->next->position >= m->position)
+        m = m->next;
     return m;
 }
 
@@ -30,7 +31,8 @@ Marker* mergeRuns(Marker* a, Marker* b, Marker*& last) {
         taken = taken->next;
     }
     *out = (a != nullptr) ? a : b;
-    for (Marker* m = *out; m != nullptr; m = m->next) tail = m;
+    for (Marker* m = *out; m != nullptr; m = m->next)
+        tail = m;
     last = tail;
     return head;
 }
@@ -81,7 +83,9 @@ Marker* TempoIndex::lastBeforeTime(SongTime time) const {
     return (stop - 1)->marker;
 }
 
-MarkerList::~MarkerList() { clear(); }
+MarkerList::~MarkerList() {
+    clear();
+}
 
 void MarkerList::linkAfter(Marker* after, Marker* marker) {
     marker->previous = after;

@@ -28,33 +28,38 @@ std::uint32_t tickAtLeastZero(Tick position) {
 // Marker positions are unsigned; one beyond the Tick range (a damaged file)
 // reads as its top.
 Tick asTick(std::uint32_t position) {
-    return static_cast<Tick>(
-        std::min<std::uint32_t>(position, std::numeric_limits<Tick>::max()));
+    return static_cast<Tick>(std::min<std::uint32_t>(position, std::numeric_limits<Tick>::max()));
 }
 
-Marker*& slotOf(MarkersInForce& set, MarkerType type) {
+// None for a type no marker should have (a damaged file may bring one).
+Marker** slotOf(MarkersInForce& set, MarkerType type) {
     switch (type) {
         case MarkerType::Tempo:
-            return set.tempo;
+            return &set.tempo;
         case MarkerType::Signature:
-            return set.signature;
+            return &set.signature;
         case MarkerType::Text:
-            break;
+            return &set.text;
     }
-    return set.text;
+    return nullptr;
 }
 
 // One scan for all three types, as three calls of markerInForce would find.
 MarkersInForce markersInForceAt(const Project& project, Tick position) {
     const std::uint32_t p = tickAtLeastZero(position);
     MarkersInForce found;
-    for (Marker* m = project.markers.head(); m != nullptr && m->position <= p; m = m->next)
-        slotOf(found, m->type) = m;
+    for (Marker* m = project.markers.head(); m != nullptr && m->position <= p; m = m->next) {
+        if (Marker** slot = slotOf(found, m->type)) *slot = m;
+    }
     return found;
 }
 
-bool carriesTime(MarkerType type) { return type == MarkerType::Tempo; }
-bool carriesBars(MarkerType type) { return type == MarkerType::Signature; }
+bool carriesTime(MarkerType type) {
+    return type == MarkerType::Tempo;
+}
+bool carriesBars(MarkerType type) {
+    return type == MarkerType::Signature;
+}
 
 // What every edit ends with.
 void afterEdit(Project& project, bool tempoChanged, bool signatureChanged) {
@@ -91,7 +96,8 @@ Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std
     marker->beats = beats;
     Marker* after = project.markers.head();
     if (after != nullptr) {
-        while (after->next != nullptr && after->next->position <= position) after = after->next;
+        while (after->next != nullptr && after->next->position <= position)
+            after = after->next;
     }
     project.markers.linkAfter(after, marker);
     return marker;
@@ -99,12 +105,12 @@ Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std
 
 void removeMarker(Project& project, Marker& marker) {
     project.markers.unlink(&marker);
-    Marker*& current = slotOf(project.currentMarkers, marker.type);
-    if (current == &marker)
-        current = markerInForce(project, marker.type, project.editPosition);
-    Marker*& atSong = slotOf(project.positionMarkers, marker.type);
-    if (atSong == &marker)
-        atSong = markerInForce(project, marker.type, project.songPosition.load());
+    Marker** current = slotOf(project.currentMarkers, marker.type);
+    if (current != nullptr && *current == &marker)
+        *current = markerInForce(project, marker.type, project.editPosition);
+    Marker** atSong = slotOf(project.positionMarkers, marker.type);
+    if (atSong != nullptr && *atSong == &marker)
+        *atSong = markerInForce(project, marker.type, project.songPosition.load());
     delete &marker;
 }
 
@@ -126,8 +132,8 @@ void addDefaultMarkers(Project& project) {
 Marker* markerInForce(const Project& project, MarkerType type, Tick position, Marker* from) {
     const std::uint32_t p = tickAtLeastZero(position);
     Marker* found = nullptr;
-    for (Marker* m = from != nullptr ? from : project.markers.head(); m != nullptr && m->position <= p;
-         m = m->next) {
+    for (Marker* m = from != nullptr ? from : project.markers.head();
+         m != nullptr && m->position <= p; m = m->next) {
         if (m->type == type) found = m;
     }
     return found;
@@ -143,19 +149,25 @@ Marker* markerAtPosition(const Project& project, Tick position) {
 
 Marker* nextMarkerOfType(const Marker& marker) {
     Marker* m = marker.next;
-    while (m != nullptr && m->type != marker.type) m = m->next;
+    while (m != nullptr && m->type != marker.type)
+        m = m->next;
     return m;
 }
 
 Marker* previousMarkerOfType(const Marker& marker) {
     Marker* m = marker.previous;
-    while (m != nullptr && m->type != marker.type) m = m->previous;
+    while (m != nullptr && m->type != marker.type)
+        m = m->previous;
     return m;
 }
 
-void swapMarkers(Project& project, Marker& a, Marker& b) { project.markers.swapAdjacent(&a, &b); }
+void swapMarkers(Project& project, Marker& a, Marker& b) {
+    project.markers.swapAdjacent(&a, &b);
+}
 
-void sortMarkers(Project& project) { project.markers.sortByPosition(); }
+void sortMarkers(Project& project) {
+    project.markers.sortByPosition();
+}
 
 void setCurrentMarkers(Project& project, Tick position) {
     project.currentMarkers = markersInForceAt(project, position);
@@ -167,7 +179,8 @@ void setPositionMarkers(Project& project) {
 
 void computeBarNumbers(Project& project) {
     Marker* first = project.markers.head();
-    while (first != nullptr && first->type != MarkerType::Signature) first = first->next;
+    while (first != nullptr && first->type != MarkerType::Signature)
+        first = first->next;
     if (first == nullptr) return;
     std::uint32_t previousPosition = first->position;
     std::uint32_t beatsPerBar = std::max<std::uint32_t>(first->beats, 1);
@@ -272,7 +285,8 @@ bool dragMarkerShift(Project& project, const MarkerShift& shift, Tick position) 
         static_cast<std::int64_t>(dragTarget(position)) - shift.dragged->position;
     constexpr auto kTop = static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max());
     for (Marker* m = shift.first; m != nullptr; m = m->next)
-        m->position = static_cast<std::uint32_t>(std::clamp<std::int64_t>(m->position + delta, 0, kTop));
+        m->position =
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(m->position + delta, 0, kTop));
     project.markers.touch();
     project.observer().redrawMarkerLanes();
     return true;

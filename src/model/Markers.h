@@ -103,15 +103,16 @@ bool setMarkerBeats(Project& project, Marker& marker, int beats);
 // The text of a text marker, cut to 127 bytes.
 bool setMarkerText(Project& project, Marker& marker, std::string_view text);
 
-// Drags one marker to a position, at least 256, and swaps it with its
-// neighbours until the list is in order again; equal positions it meets on
-// the way stay where they are relative to it. A marker at 0 can't be moved.
+// One step of a drag: the marker goes to the position, at least 256, and is
+// swapped with its neighbours until the list is in order again (it stays on
+// the near side of markers at its new position). A marker at 0 can't be moved.
 bool moveMarker(Project& project, Marker& marker, Tick position);
 
 // A drag with Shift moves the first marker at the dragged marker's position
-// and every marker after it in the list by the same amount. The list keeps
-// its order while the drag lasts and is sorted when it ends, so a drag that
-// passes other markers and comes back leaves the order the pressed list had.
+// and every marker after it in the list by the same amount. The moved markers
+// are fixed when the drag begins and the list keeps its order (and so may be
+// out of position order) until the drag ends, when it is sorted once: the
+// result depends only on where the drag ends.
 struct MarkerShift {
     Marker* dragged = nullptr;
     Marker* first = nullptr;  // none: the drag was refused

@@ -38,7 +38,8 @@ Project::Project() : Project(silentRequester, silentObserver) {}
 
 Project::Project(Requester& requester, ModelObserver& observer)
     : requester_(&requester), observer_(&observer) {
-    for (int i = 0; i < kMaxTracks; ++i) resetTrack(*this, i);
+    for (int i = 0; i < kMaxTracks; ++i)
+        resetTrack(*this, i);
 }
 
 Project::~Project() {

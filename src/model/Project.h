@@ -79,9 +79,9 @@ public:
     MarkerList markers;
     MarkersInForce currentMarkers;
     MarkersInForce positionMarkers;
-    SongTime smpteStart = 0;           // time that tick 0 corresponds to
-    std::uint8_t frameRateIndex = 0;   // 0 = 24, 1 = 25, 2 = 30 frames per second
-    std::uint16_t songLength = 100;    // in beats
+    SongTime smpteStart = 0;          // time that tick 0 corresponds to
+    std::uint8_t frameRateIndex = 0;  // 0 = 24, 1 = 25, 2 = 30 frames per second
+    std::uint16_t songLength = 100;   // in beats
 
     LoopRange loop;
     Tick editPosition = 0;

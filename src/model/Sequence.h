@@ -15,7 +15,7 @@ namespace trelvo {
 struct Sequence {
     Name name;  // empty for an alias, which shows its original's name
     Tick start = 0;
-    Tick end = 0;  // exclusive; start < end
+    Tick end = 0;                              // exclusive; start < end
     RelaxedAtomic<std::int8_t> transpose = 0;  // semitones, applied when sending
     EventBlock* events = nullptr;  // first block; an alias's is its original's; none = empty
     std::uint16_t marked = 0;

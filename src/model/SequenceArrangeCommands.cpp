@@ -93,8 +93,11 @@ void moveMarkedSequences(Project& project, int trackDelta, Tick tickDelta) {
                 s->start = static_cast<Tick>(s->start + dx);
                 s->end = static_cast<Tick>(s->end + dx);
                 if (dt != 0) {
+                    // Unlinking forgets the active sequence; moving it keeps it.
+                    const bool active = project.activeSequence == s;
                     unlinkSequence(project, *s);
                     insertIntoTrack(project, track + dt, s);
+                    if (active) project.activeSequence = s;
                 }
                 moved = true;
             }
@@ -172,7 +175,11 @@ Sequence* duplicateMarkedInPlace(Project& project, bool asAliases) {
 
 }  // namespace
 
-Sequence* aliasMarkedInPlace(Project& project) { return duplicateMarkedInPlace(project, true); }
-Sequence* copyMarkedInPlace(Project& project) { return duplicateMarkedInPlace(project, false); }
+Sequence* aliasMarkedInPlace(Project& project) {
+    return duplicateMarkedInPlace(project, true);
+}
+Sequence* copyMarkedInPlace(Project& project) {
+    return duplicateMarkedInPlace(project, false);
+}
 
 }  // namespace trelvo

@@ -10,7 +10,7 @@ namespace trelvo {
 // are aliases of the copied sequences (so each raises its original's alias
 // count) until the clipboard is made real before a project is cleared.
 struct SequenceClipboard {
-    Sequence* head = nullptr;  // linked through Sequence::next
+    Sequence* head = nullptr;                        // linked through Sequence::next
     Tick origin = std::numeric_limits<Tick>::max();  // smallest start copied
 };
 

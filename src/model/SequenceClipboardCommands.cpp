@@ -53,7 +53,8 @@ Tick pasteSequences(Project& project, Tick position) {
         return static_cast<Tick>(std::clamp<std::int64_t>(tick + offset, INT32_MIN, INT32_MAX));
     };
     for (Sequence* entry = project.clipboard.head; entry != nullptr; entry = entry->next) {
-        Sequence* pasted = entry->isAlias() ? makeAlias(project, *entry) : makeRealCopy(project, *entry);
+        Sequence* pasted =
+            entry->isAlias() ? makeAlias(project, *entry) : makeRealCopy(project, *entry);
         if (pasted == nullptr) continue;
         pasted->start = moved(pasted->start);
         pasted->end = moved(pasted->end);
@@ -82,7 +83,8 @@ void clearClipboard(Project& project) {
 void adjustClipboardAliasCounts(Project& project, int delta) {
     for (Sequence* entry = project.clipboard.head; entry != nullptr; entry = entry->next) {
         if (entry->isAlias()) {
-            entry->original->aliasCount = static_cast<std::int16_t>(entry->original->aliasCount + delta);
+            entry->original->aliasCount =
+                static_cast<std::int16_t>(entry->original->aliasCount + delta);
         }
     }
 }

@@ -59,7 +59,8 @@ void mergeMarkedSequences(Project& project) {
             Sequence* next = s->next;
             // After a merge the same sequence meets its new successor; a pair
             // that can't be merged is stepped over, never tried again.
-            if (s->marked && next != nullptr && next->marked && mergeSequences(project, *s, *next)) {
+            if (s->marked && next != nullptr && next->marked &&
+                mergeSequences(project, *s, *next)) {
                 continue;
             }
             s = next;

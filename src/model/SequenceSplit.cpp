@@ -70,7 +70,8 @@ bool splitSequence(Project& project, Sequence& sequence, Tick position, SplitMod
         EventListAppender appender(project, second->events);
         for (; !walk.done() && copied; walk.advance()) {
             Event moved = walk.event();
-            moved.position = clampToTick(std::int64_t{moved.position} + sequence.start - second->start);
+            moved.position =
+                clampToTick(std::int64_t{moved.position} + sequence.start - second->start);
             moved.marked = 0;
             copied = appender.append(moved);
         }
@@ -115,7 +116,8 @@ void subdivideSequence(Project& project, Sequence* sequence, Tick position) {
     std::int64_t at = position;
     SplitMode mode = SplitMode::Ask;
     do {
-        while (sequence->start >= at) at += length;
+        while (sequence->start >= at)
+            at += length;
         // Only a sequence that holds the cut is cut: splitting elsewhere would
         // shorten a sequence that merely follows in the list.
         if (at < end && sequence->start < at && at < sequence->end) {

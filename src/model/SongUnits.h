@@ -18,7 +18,9 @@ inline constexpr int kMaxTracks = 128;
 
 // The beat at or before a position: the low 8 bits cleared (also for negative
 // positions, as an arithmetic operation on two's complement).
-constexpr Tick beatFloor(Tick position) { return position & ~Tick{0xFF}; }
+constexpr Tick beatFloor(Tick position) {
+    return position & ~Tick{0xFF};
+}
 
 // The beat at or after a position: (position + 255) with the low 8 bits cleared.
 // Computed in 64 bits so positions near the top of the range don't overflow.

@@ -34,7 +34,8 @@ SplitMode checkSplitPoint(Project& project, Sequence& sequence, Tick position, S
             note.open = false;
         }
     }
-    for (const OpenNote& note : notes) anyOpen = anyOpen || note.open;
+    for (const OpenNote& note : notes)
+        anyOpen = anyOpen || note.open;
     if (!anyOpen) return mode;
 
     if (mode == SplitMode::Ask) {
@@ -54,7 +55,8 @@ SplitMode checkSplitPoint(Project& project, Sequence& sequence, Tick position, S
             // the note it splits.
             const std::uint8_t channel = fixedChannel ? 0 : note.channel;
             const auto data1 = static_cast<std::uint8_t>(key);
-            insertEvent(project, sequence, r - 1, static_cast<std::uint8_t>(0x80 | channel), data1, 0, 0);
+            insertEvent(project, sequence, r - 1, static_cast<std::uint8_t>(0x80 | channel), data1,
+                        0, 0);
             insertEvent(project, sequence, r, static_cast<std::uint8_t>(0x90 | channel), data1,
                         note.velocity, 0);
         }

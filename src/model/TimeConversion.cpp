@@ -37,7 +37,8 @@ Marker* tempoMarkerForTick(const Project& project, std::uint32_t p) {
     if (const TempoIndex* index = validIndex(project)) return index->lastBeforePosition(p);
     Marker* m = markerInForce(project, MarkerType::Tempo, 0);
     if (m == nullptr) return nullptr;
-    for (Marker* n = nextMarkerOfType(*m); n != nullptr && n->position < p; n = nextMarkerOfType(*n))
+    for (Marker* n = nextMarkerOfType(*m); n != nullptr && n->position < p;
+         n = nextMarkerOfType(*n))
         m = n;
     return m;
 }

@@ -1,8 +1,8 @@
-#include "catalog/MessageFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "catalog/MessageFormat.h"
 
 namespace trelvo {
 namespace {
@@ -22,14 +22,15 @@ TEST(MessageFormatTest, FillsPlaceholdersInOrder) {
         {formatMessage("%d", {LLONG_MIN}), "-9223372036854775808"},
         {formatMessage("100%% of %s", {"it"}), "100% of it"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.format, c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.format, c.expected);
 }
 
 TEST(MessageFormatTest, TheTextCannotLeadItAstray) {
     // A translation may be wrong; the result stays a harmless text.
-    EXPECT_EQ(formatMessage("%s", {42}), "42");             // kind mismatch
-    EXPECT_EQ(formatMessage("%d and %d", {1}), "1 and %d");  // too few arguments
-    EXPECT_EQ(formatMessage("%n %x %", {1}), "%n %x %");     // not ours to fill
+    EXPECT_EQ(formatMessage("%s", {42}), "42");                    // kind mismatch
+    EXPECT_EQ(formatMessage("%d and %d", {1}), "1 and %d");        // too few arguments
+    EXPECT_EQ(formatMessage("%n %x %", {1}), "%n %x %");           // not ours to fill
     EXPECT_EQ(formatMessage("%99999999999d", {1}).size(), 4096u);  // width is bounded
 }
 

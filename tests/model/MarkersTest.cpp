@@ -1,5 +1,3 @@
-#include "model/Markers.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "model/Markers.h"
 #include "model/TimeConversion.h"
 #include "platform/memory/Allocation.h"
 #include "support/TestProject.h"
@@ -36,20 +35,29 @@ protected:
         marker->type = type;
         marker->position = position;
         Marker* tail = list().head();
-        while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+        while (tail != nullptr && tail->next != nullptr)
+            tail = tail->next;
         list().linkAfter(tail, marker);
         return marker;
     }
 
     std::vector<Marker*> markers() {
         std::vector<Marker*> all;
-        for (Marker* m = list().head(); m != nullptr; m = m->next) all.push_back(m);
+        for (Marker* m = list().head(); m != nullptr; m = m->next)
+            all.push_back(m);
         return all;
+    }
+
+    // The markers after the first `skipped` (the defaults).
+    std::vector<Marker*> markersAfter(std::size_t skipped) {
+        const auto all = markers();
+        return {all.begin() + static_cast<std::ptrdiff_t>(skipped), all.end()};
     }
 
     std::vector<std::uint32_t> positions() {
         std::vector<std::uint32_t> all;
-        for (Marker* m : markers()) all.push_back(m->position);
+        for (Marker* m : markers())
+            all.push_back(m->position);
         return all;
     }
 
@@ -81,7 +89,8 @@ TEST_F(MarkersTest, NewSongHasSignatureTempoAndTextAtZero) {
     EXPECT_EQ(all[2]->type, kText);
     EXPECT_EQ(all[2]->text, "Beginning");
     EXPECT_EQ(all[2]->text, catalogText(41));
-    for (Marker* m : all) EXPECT_EQ(m->position, 0u);
+    for (Marker* m : all)
+        EXPECT_EQ(m->position, 0u);
     EXPECT_EQ(project().currentMarkers.signature, all[0]);
     EXPECT_EQ(project().currentMarkers.tempo, all[1]);
     EXPECT_EQ(project().currentMarkers.text, all[2]);
@@ -95,15 +104,16 @@ TEST_F(MarkersTest, AddedMarkerGoesAfterEveryMarkerAtOrBeforeIt) {
     };
     const Case cases[] = {
         {{}, 700, 0},
-        {{0, 0, 0}, 0, 3},              // equal positions keep insertion order
-        {{0, 512, 1024}, 512, 2},       // after the equal one
+        {{0, 0, 0}, 0, 3},         // equal positions keep insertion order
+        {{0, 512, 1024}, 512, 2},  // after the equal one
         {{0, 512, 1024}, 100, 1},
         {{0, 512, 1024}, 5000, 3},
-        {{256, 512}, 0, 1},             // never in front of the head
+        {{256, 512}, 0, 1},  // never in front of the head
     };
     for (const Case& c : cases) {
         freeMarkers(project());
-        for (std::uint32_t p : c.before) add(kText, p);
+        for (std::uint32_t p : c.before)
+            add(kText, p);
         Marker* added = add(kTempo, c.added);
         const auto all = markers();
         ASSERT_EQ(all.size(), c.before.size() + 1);
@@ -150,9 +160,9 @@ TEST_F(MarkersTest, MarkerInForceIsTheLastOfItsTypeAtOrBeforeThePosition) {
         {kSignature, 99999, nullptr, s0},
         {kText, 2047, nullptr, nullptr},
         {kText, 2048, nullptr, x},
-        {kTempo, 5000, t1, t2},       // the start marker counts when its type matches
-        {kTempo, 5000, x, nullptr},   // nothing of the type from there on
-        {kTempo, 500, t1, nullptr},   // the start lies beyond the position
+        {kTempo, 5000, t1, t2},      // the start marker counts when its type matches
+        {kTempo, 5000, x, nullptr},  // nothing of the type from there on
+        {kTempo, 500, t1, nullptr},  // the start lies beyond the position
     };
     for (const Case& c : cases)
         EXPECT_EQ(markerInForce(project(), c.type, c.position, c.from), c.expected)
@@ -223,7 +233,8 @@ TEST_F(MarkersTest, SwapPutsTheSuccessorInFront) {
 
 // The list's own sort: swap the first pair whose second is strictly smaller
 // and start again from the head.
-std::vector<std::pair<std::uint32_t, int>> swapSorted(std::vector<std::pair<std::uint32_t, int>> v) {
+std::vector<std::pair<std::uint32_t, int>> swapSorted(
+    std::vector<std::pair<std::uint32_t, int>> v) {
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (std::size_t i = 0; i + 1 < v.size(); ++i) {
@@ -258,7 +269,8 @@ TEST_F(MarkersTest, SortGivesTheOrderOfSwappingNeighbours) {
         }
         sortMarkers(project());
         std::vector<std::pair<std::uint32_t, int>> sorted;
-        for (Marker* m : markers()) sorted.emplace_back(m->position, m->value);
+        for (Marker* m : markers())
+            sorted.emplace_back(m->position, m->value);
         ASSERT_EQ(sorted, swapSorted(model)) << "round " << round;
         expectLinked();
     }
@@ -282,10 +294,10 @@ TEST_F(MarkersTest, CurrentAndPositionMarkersAreThoseInForce) {
 
 TEST_F(MarkersTest, BarNumbersCountWholeBarsSinceTheSignatureBefore) {
     Marker* s0 = add(kSignature, 0, 1, 4);
-    Marker* s1 = add(kSignature, 2560, 0, 3);  // 10 beats in: bar 1 + (10 + 3) / 4
-    Marker* s2 = add(kSignature, 2560 + 6 * 256, 0, 7);  // 6 beats of 3/4: two bars
+    Marker* s1 = add(kSignature, 2560, 0, 3);                  // 10 beats in: bar 1 + (10 + 3) / 4
+    Marker* s2 = add(kSignature, 2560 + 6 * 256, 0, 7);        // 6 beats of 3/4: two bars
     Marker* s3 = add(kSignature, 2560 + 6 * 256 + 256, 0, 4);  // one beat starts a bar
-    add(kTempo, 1024, 100);  // other types are skipped
+    add(kTempo, 1024, 100);                                    // other types are skipped
     computeBarNumbers(project());
     EXPECT_EQ(s0->value, 1);
     EXPECT_EQ(s1->value, 4);
@@ -302,7 +314,7 @@ TEST_F(MarkersTest, BarNumbersStartFromTheFirstSignaturesOwnBar) {
 }
 
 TEST_F(MarkersTest, BarNumbersGuardDamagedValues) {
-    Marker* s0 = add(kSignature, 0, 1, 0);        // 0 beats per bar counts as 1
+    Marker* s0 = add(kSignature, 0, 1, 0);  // 0 beats per bar counts as 1
     Marker* s1 = add(kSignature, 5 * 256, 0, 4);
     Marker* s2 = add(kSignature, 0x7FFFFF00u, 0, 4);  // beyond bar 65535
     computeBarNumbers(project());
@@ -328,11 +340,9 @@ TEST_F(MarkersTest, LocatesBetweenTextMarkers) {
         Tick previous;
     };
     const Case cases[] = {
-        {0, 4096, 0},        // on the marker at 0
-        {100, 4096, 0},
-        {4096, 8192, 0},     // exactly on a marker: the one before
-        {5000, 8192, 4096},
-        {8192, 8192, 4096},  // no marker after the last
+        {0, 4096, 0},                            // on the marker at 0
+        {100, 4096, 0},     {4096, 8192, 0},     // exactly on a marker: the one before
+        {5000, 8192, 4096}, {8192, 8192, 4096},  // no marker after the last
         {9000, 9000, 8192},
     };
     for (const Case& c : cases) {
@@ -347,7 +357,7 @@ TEST_F(MarkersTest, LocatingWithoutATextMarkerInForce) {
     add(kText, 2048);
     EXPECT_EQ(nextTextMarkerPosition(project(), 0), 1024);  // the first beyond
     EXPECT_EQ(nextTextMarkerPosition(project(), 500), 1024);
-    EXPECT_EQ(previousTextMarkerPosition(project(), 500), 0);  // back to the start
+    EXPECT_EQ(previousTextMarkerPosition(project(), 500), 0);   // back to the start
     EXPECT_EQ(previousTextMarkerPosition(project(), 1024), 0);  // nothing before the first
 
     freeMarkers(project());
@@ -468,7 +478,7 @@ TEST_F(MarkerEditingTest, DraggedMarkerSwapsPastNeighboursButNotEqualOnes) {
     Marker* c = add(kText, 2048);
     Marker* d = add(kText, 4096);
     Marker* x = add(kTempo, 512, 100);
-    const auto order = [&] { return std::vector<Marker*>(markers().begin() + 3, markers().end()); };
+    const auto order = [&] { return markersAfter(3); };
     ASSERT_EQ(order(), (std::vector<Marker*>{x, a, b, c, d}));
 
     EXPECT_TRUE(moveMarker(project(), *x, 2048));  // right: stops before equal positions
@@ -498,7 +508,7 @@ TEST_F(MarkerEditingTest, ShiftDragMovesEverythingFromThePressedPositionOn) {
     EXPECT_TRUE(endMarkerShift(project()));
     EXPECT_EQ(positions(), (std::vector<std::uint32_t>{0, 0, 0, 1024, 2560, 2560, 3584}));
     EXPECT_EQ(s2->value, 1 + 1 + (10 + 2) / 3);  // bars recomputed
-    EXPECT_EQ(t1->time, 10u * 36000 / 120);       // times recomputed
+    EXPECT_EQ(t1->time, 10u * 36000 / 120);      // times recomputed
     (void)s1;
 }
 
@@ -508,8 +518,7 @@ TEST_F(MarkerEditingTest, ShiftDragSortsWhenItEnds) {
     Marker* c = add(kText, 3072);
     EXPECT_TRUE(shiftMarkers(project(), *b, 512));  // b and c move 1536 left, past a
     EXPECT_EQ(positions(), (std::vector<std::uint32_t>{0, 0, 0, 512, 1024, 1536}));
-    EXPECT_EQ(std::vector<Marker*>(markers().begin() + 3, markers().end()),
-              (std::vector<Marker*>{b, a, c}));
+    EXPECT_EQ(markersAfter(3), (std::vector<Marker*>{b, a, c}));
     EXPECT_FALSE(shiftMarkers(project(), *markers()[0], 512));  // not from 0
     expectLinked();
 }

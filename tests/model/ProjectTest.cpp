@@ -1,8 +1,7 @@
-#include "model/Project.h"
-
 #include <gtest/gtest.h>
 
 #include "catalog/Catalog.h"
+#include "model/Project.h"
 #include "support/TestProject.h"
 
 namespace trelvo {
@@ -30,8 +29,10 @@ TEST(ProjectTest, TrackNamesComeFromTheCatalog) {
 
 TEST(ProjectTest, PlayerRunsWhilePlayingOrRecording) {
     test::TestProject song;
-    for (auto [state, running] : {std::pair{PlayState::Stopped, false}, {PlayState::Playing, true},
-                                  {PlayState::Recording, true}, {PlayState::Quitting, false},
+    for (auto [state, running] : {std::pair{PlayState::Stopped, false},
+                                  {PlayState::Playing, true},
+                                  {PlayState::Recording, true},
+                                  {PlayState::Quitting, false},
                                   {PlayState::Starting, false}}) {
         song.project.playState = state;
         EXPECT_EQ(song.project.playerRunning(), running) << static_cast<int>(state);

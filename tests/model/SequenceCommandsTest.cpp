@@ -1,10 +1,9 @@
-#include "model/SequenceCommands.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "editing/SequenceQuantize.h"
+#include "model/SequenceCommands.h"
 #include "model/SequenceSelection.h"
 #include "model/SequenceSplitting.h"
 #include "platform/memory/Allocation.h"
@@ -65,7 +64,8 @@ TEST_F(SequenceCommandsTest, ACopiedOriginalCannotBeDeletedButTheRestIs) {
     EXPECT_EQ(sequencesOf(project, 0).size(), 1u);
     EXPECT_TRUE(sequencesOf(project, 1).empty());
     EXPECT_EQ(song.requester.messages(),
-              std::vector<std::string>{"Sequences with aliases (possibly in clipboard)\ncannot be deleted"});
+              std::vector<std::string>{
+                  "Sequences with aliases (possibly in clipboard)\ncannot be deleted"});
 }
 
 TEST_F(SequenceCommandsTest, AnAliasDeletedFirstFreesItsOriginalInTheSamePass) {
@@ -161,8 +161,9 @@ TEST_F(SequenceCommandsTest, MovingAcrossTracksKeepsEachListInOrder) {
     Sequence* alias = addAlias(project, 0, *original, 0);
     alias->marked = 1;
     addSequence(project, 2, 512, 1024);
-    addMarked(project, 1, 3000, 4000);
+    project.activeSequence = addMarked(project, 1, 3000, 4000);
     moveMarkedSequences(project, 1, 100);
+    EXPECT_EQ(project.activeSequence->track, 2);
     EXPECT_EQ(spansOf(project, 0), (Spans{{4096, 5120}}));  // the original stays
     EXPECT_EQ(spansOf(project, 1), (Spans{{100, 1124}}));
     EXPECT_EQ(spansOf(project, 2), (Spans{{512, 1024}, {3100, 4100}}));
@@ -223,10 +224,12 @@ TEST_F(SequenceCommandsTest, RestructuringCommandsAreRefusedWhilePlaying) {
         addMarked(fresh.project, 0, 1024, 2048);
         addAlias(fresh.project, 0, *original, 4096)->marked = 1;
         copySequences(fresh.project);
-        for (Sequence* s : sequencesOf(fresh.project, 0)) s->marked = 1;
+        for (Sequence* s : sequencesOf(fresh.project, 0))
+            s->marked = 1;
         fresh.project.playState = PlayState::Playing;
         command(fresh.project);
-        EXPECT_EQ(spansOf(fresh.project, 0), (Spans{{0, 1024}, {1024, 2048}, {4096, 5120}})) << name;
+        EXPECT_EQ(spansOf(fresh.project, 0), (Spans{{0, 1024}, {1024, 2048}, {4096, 5120}}))
+            << name;
         EXPECT_EQ(fresh.requester.messages(),
                   std::vector<std::string>{"Sequences cannot be changed while the song is playing"})
             << name;
@@ -251,8 +254,8 @@ TEST_F(SequenceCommandsTest, QuantizeMovesTheStartToTheBeatOfTheFirstEvent) {
         Tick aliasStart;
     };
     const Case cases[] = {
-        {controller(30, 1, 1), 1024, 4096 + 24},   // the events keep their places in the song
-        {test::noteOn(30, 60), 768, 4096 - 232},   // the note-on is rounded to 0 first
+        {controller(30, 1, 1), 1024, 4096 + 24},  // the events keep their places in the song
+        {test::noteOn(30, 60), 768, 4096 - 232},  // the note-on is rounded to 0 first
     };
     for (const Case& c : cases) {
         test::TestProject fresh;

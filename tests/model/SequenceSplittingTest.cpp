@@ -1,7 +1,6 @@
-#include "model/SequenceSplitting.h"
-
 #include <gtest/gtest.h>
 
+#include "model/SequenceSplitting.h"
 #include "platform/memory/Allocation.h"
 #include "support/SongBuilder.h"
 #include "support/TestProject.h"
@@ -52,8 +51,8 @@ TEST_F(SplitTest, WithoutEventsAfterThePositionTheSequenceIsOnlyShortened) {
     };
     const Case cases[] = {
         {{controller(0, 7, 1), controller(300, 7, 2)}, 512},  // to the beat after the last event
-        {{controller(512, 7, 1)}, 512},                        // an event on a beat ends the part
-        {{}, 256},                                              // an empty sequence keeps one beat
+        {{controller(512, 7, 1)}, 512},                       // an event on a beat ends the part
+        {{}, 256},                                            // an empty sequence keeps one beat
     };
     for (const Case& c : cases) {
         test::TestProject fresh;
@@ -65,7 +64,8 @@ TEST_F(SplitTest, WithoutEventsAfterThePositionTheSequenceIsOnlyShortened) {
 }
 
 TEST_F(SplitTest, AliasesAreRefusedAndFollowTheFirstPart) {
-    Sequence* original = addSequence(project, 0, 0, 2048, {controller(0, 7, 1), controller(1100, 7, 3)});
+    Sequence* original =
+        addSequence(project, 0, 0, 2048, {controller(0, 7, 1), controller(1100, 7, 3)});
     Sequence* alias = addAlias(project, 1, *original, 4096);
     project.trackCount = 2;
     SplitMode mode = SplitMode::Ask;
@@ -89,8 +89,9 @@ TEST_F(SplitTest, MemoryShortageLeavesTheSequenceWhole) {
         }
         EXPECT_EQ(spansOf(fresh.project, 0), (Spans{{0, 2048}}));
         EXPECT_EQ(eventsOf(*s), events);
-        const std::string expected = failing == 1 ? "Not enough memory for sequence\n<Sequenzen>"
-                                                  : "Not enough memory for event block\n<Sequenzen>";
+        const std::string expected = failing == 1
+                                         ? "Not enough memory for sequence\n<Sequenzen>"
+                                         : "Not enough memory for event block\n<Sequenzen>";
         EXPECT_EQ(fresh.requester.messages(), std::vector<std::string>{expected});
     }
 }
@@ -99,7 +100,8 @@ TEST_F(SplitTest, ASplitThatRunsOutOfBlocksHalfWayKeepsEveryEventInTheFirstPart)
     Sequence* s = addSequence(project, 0, 0, 100000);
     {
         EventListAppender appender(project, s->events);
-        for (int i = 0; i < 200; ++i) appender.append(controller(i * 10, 7, i % 128));
+        for (int i = 0; i < 200; ++i)
+            appender.append(controller(i * 10, 7, i % 128));
     }
     const Events before = eventsOf(*s);
     SplitMode mode = SplitMode::Ask;
@@ -138,7 +140,8 @@ TEST_F(SplitTest, SubdivideCutsPiecesOfTheFirstLength) {
         Sequence* s = addSequence(fresh.project, 0, 0, 4096);
         {
             EventListAppender appender(fresh.project, s->events);
-            for (Tick beat = 0; beat < 4096; beat += 256) appender.append(controller(beat + c.offset, 1, 0));
+            for (Tick beat = 0; beat < 4096; beat += 256)
+                appender.append(controller(beat + c.offset, 1, 0));
         }
         subdivideSequence(fresh.project, s, 1024);
         EXPECT_EQ(spansOf(fresh.project, 0), c.pieces) << "offset " << c.offset;
@@ -159,7 +162,9 @@ TEST_F(SplitTest, NotesAcrossTheSplitAreSplitOrShortenedAsAnswered) {
         Events events;
     };
     const Case cases[] = {
-        {1, SplitMode::Split, {noteOn(0, 60, 90), noteOff(255, 60), noteOn(256, 60, 90), noteOff(512, 60)}},
+        {1,
+         SplitMode::Split,
+         {noteOn(0, 60, 90), noteOff(255, 60), noteOn(256, 60, 90), noteOff(512, 60)}},
         {0, SplitMode::Shorten, {noteOn(0, 60, 90), noteOff(255, 60)}},
     };
     for (const Case& c : cases) {
@@ -180,7 +185,8 @@ TEST_F(SplitTest, SplitPointAsksOnlyWhenANoteLiesAcrossAndKeepsTheNotesChannel) 
     EXPECT_TRUE(song.requester.questions().empty());
 
     project.track(0).channel = kNoFixedChannel;
-    Sequence* across = addSequence(project, 0, 2048, 3072, {noteOn(0, 60, 90, 5), noteOff(512, 60, 5)});
+    Sequence* across =
+        addSequence(project, 0, 2048, 3072, {noteOn(0, 60, 90, 5), noteOff(512, 60, 5)});
     EXPECT_EQ(checkSplitPoint(project, *across, 2048 + 256, SplitMode::Split), SplitMode::Split);
     EXPECT_TRUE(song.requester.questions().empty());  // the mode was known
     EXPECT_EQ(eventsOf(*across), (Events{noteOn(0, 60, 90, 5), noteOff(255, 60, 5),
@@ -197,7 +203,8 @@ TEST_F(MergeTest, RunsOfMarkedSequencesBecomeOneWithEventsInOrder) {
     addMarked(project, 0, 8192, 9216);
     mergeMarkedSequences(project);
     EXPECT_EQ(spansOf(project, 0), (Spans{{0, 3072}, {4096, 5120}, {8192, 9216}}));
-    EXPECT_EQ(positionsOf(*sequencesOf(project, 0)[0]), (std::vector<Tick>{0, 512, 900, 1112, 2048}));
+    EXPECT_EQ(positionsOf(*sequencesOf(project, 0)[0]),
+              (std::vector<Tick>{0, 512, 900, 1112, 2048}));
 }
 
 TEST_F(MergeTest, TheMergedSequenceEndsWhereTheSecondEnded) {
@@ -221,9 +228,9 @@ TEST_F(MergeTest, AliasesAndSequencesWithAliasesStayApart) {
     EXPECT_EQ(spansOf(project, 1), (Spans{{0, 512}, {1024, 2048}}));
     // Each pair that can't be merged is reported once.
     EXPECT_EQ(song.requester.messages(),
-              (std::vector<std::string>{"Original sequences can be merged only",
-                                        "Original sequences can be merged only",
-                                        "Sequences with aliases (possibly in clipboard)\ncannot be deleted"}));
+              (std::vector<std::string>{
+                  "Original sequences can be merged only", "Original sequences can be merged only",
+                  "Sequences with aliases (possibly in clipboard)\ncannot be deleted"}));
 }
 
 TEST_F(MergeTest, RunningOutOfBlocksLeavesBothSequencesAsTheyWere) {
@@ -231,7 +238,8 @@ TEST_F(MergeTest, RunningOutOfBlocksLeavesBothSequencesAsTheyWere) {
     Sequence* b = addMarked(project, 0, 1024, 2048);
     {
         EventListAppender appender(project, b->events);
-        for (int i = 0; i < 100; ++i) appender.append(controller(i, 1, 2));
+        for (int i = 0; i < 100; ++i)
+            appender.append(controller(i, 1, 2));
     }
     const Events aBefore = eventsOf(*a);
     {

@@ -1,5 +1,3 @@
-#include "model/TimeConversion.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "model/Markers.h"
+#include "model/TimeConversion.h"
 #include "platform/memory/Allocation.h"
 #include "support/TestProject.h"
 
@@ -49,12 +48,15 @@ TEST_F(TimeConversionTest, AMarkerTakesOverOnlyPastItsPosition) {
         SongTime time;
     };
     const Case cases[] = {
-        {-100, 6000}, {0, 6000}, {2147, 6000 + 2147 * 60 / 120 * 600 / 256},
+        {-100, 6000},
+        {0, 6000},
+        {2147, 6000 + 2147 * 60 / 120 * 600 / 256},
         {2148, 6000 + 2148 * 60 / 120 * 600 / 256},  // still the first
         {2149, 8400 + 1 * 60 / 60 * 600 / 256},
         {2148 + 1024, 8400 + 1024 * 60 / 60 * 600 / 256},
     };
-    for (const Case& c : cases) EXPECT_EQ(tickToTime(project(), c.tick), c.time) << c.tick;
+    for (const Case& c : cases)
+        EXPECT_EQ(tickToTime(project(), c.tick), c.time) << c.tick;
 
     EXPECT_EQ(timeToTick(project(), 5999), 0);  // before the first marker's time
     EXPECT_EQ(timeToTick(project(), 6000), 0);
@@ -122,9 +124,11 @@ TEST_F(TimeConversionTest, SmpteFieldsToTime) {
         SongTime time;
     };
     const Case cases[] = {
-        {1, 1, 0, 0, 12, 2160288},  {0, 0, 1, 2, 3, 36000 + 1200 + 75},
-        {2, 0, 0, 0, 29, 580},      {3, 0, 0, 1, 10, 600},  // unknown rate: no frames
-        {0, 0, 0, 0, -1, 0},        // a negative total counts as 0
+        {1, 1, 0, 0, 12, 2160288},
+        {0, 0, 1, 2, 3, 36000 + 1200 + 75},
+        {2, 0, 0, 0, 29, 580},
+        {3, 0, 0, 1, 10, 600},  // unknown rate: no frames
+        {0, 0, 0, 0, -1, 0},    // a negative total counts as 0
         {0, 127, 0, 0, 0, 127u * 2160000},
     };
     for (const Case& c : cases) {
@@ -148,21 +152,25 @@ class TempoIndexTest : public TimeConversionTest {
 protected:
     // A map with ties, unaligned positions, an occasional tempo of 0 and
     // other marker types between the tempo markers.
-    void buildMap(std::mt19937& random, int count, bool inOrder) {
-        freeMarkers(project());
-        tempo(0, 120);
+    static void buildMap(Project& into, std::mt19937& random, int count, bool inOrder) {
+        freeMarkers(into);
+        addMarker(into, MarkerType::Tempo, 0, 120, 0);
         std::uint32_t position = 0;
         for (int i = 0; i < count; ++i) {
             position += random() % 4 == 0 ? 0 : random() % 3000;
-            const std::uint32_t at = inOrder ? position : random() % 2'000'000;
             const auto type = static_cast<MarkerType>(random() % 3);
-            const auto bpm = static_cast<std::uint16_t>(random() % 50 == 0 ? 0 : 40 + random() % 200);
-            Marker* m = addMarker(project(), type, at, bpm, 4);
-            if (!inOrder) {  // shuffle it out of place
+            const auto bpm =
+                static_cast<std::uint16_t>(random() % 50 == 0 ? 0 : 40 + random() % 200);
+            Marker* m = addMarker(into, type, position, bpm, 4);
+            if (!inOrder) {  // out of place
                 m->position = random() % 2'000'000;
-                project().markers.touch();
+                into.markers.touch();
             }
         }
+    }
+
+    void buildMap(std::mt19937& random, int count, bool inOrder) {
+        buildMap(project(), random, count, inOrder);
         computeTempoTimes(project());
     }
 
@@ -172,11 +180,17 @@ protected:
         bool operator==(const Results&) const = default;
     };
 
-    Results convertAll(const std::vector<Tick>& ticks, const std::vector<SongTime>& times) {
+    static Results convertAll(const Project& from, const std::vector<Tick>& ticks,
+                              const std::vector<SongTime>& times) {
         Results r;
-        for (Tick t : ticks) r.times.push_back(tickToTime(project(), t));
-        for (SongTime t : times) r.ticks.push_back(timeToTick(project(), t));
+        for (Tick t : ticks)
+            r.times.push_back(tickToTime(from, t));
+        for (SongTime t : times)
+            r.ticks.push_back(timeToTick(from, t));
         return r;
+    }
+    Results convertAll(const std::vector<Tick>& ticks, const std::vector<SongTime>& times) {
+        return convertAll(project(), ticks, times);
     }
 
     bool indexed() {
@@ -214,7 +228,8 @@ TEST_F(TempoIndexTest, ChangesAfterTheLastRecomputationAreSeen) {
     std::mt19937 random(3);
     buildMap(random, 100, true);
     Marker* last = project().markers.head();
-    while (last->next != nullptr) last = last->next;
+    while (last->next != nullptr)
+        last = last->next;
     const std::uint32_t beyond = last->position + 2560;
     Marker* added = tempo(beyond, 60);  // time 0 until recomputed
     EXPECT_EQ(tickToTime(project(), static_cast<Tick>(beyond) + 256), 600u);
@@ -228,15 +243,19 @@ TEST_F(TempoIndexTest, WithoutMemoryForTheIndexTheWalkAnswers) {
     const std::vector<Tick> ticks{0, 1000, 100'000, 400'000};
     const std::vector<SongTime> times{0, 5000, 500'000, 5'000'000};
     const Results searched = convertAll(ticks, times);
+    ASSERT_TRUE(indexed());
+
+    test::TestProject other;
+    std::mt19937 again(5);
+    buildMap(other.project, again, 200, true);
     {
         const auto scope = AllocationFailureScope::failAll();
-        project().markers.touch();
-        freeMarkers(project());
-        std::mt19937 again(5);
-        buildMap(again, 200, true);
+        computeTempoTimes(other.project);
     }
-    EXPECT_FALSE(indexed());
-    EXPECT_EQ(convertAll(ticks, times), searched);
+    const MarkerList& list = other.project.markers;
+    EXPECT_FALSE(list.tempoIndex().validAt(list.revision()));
+    EXPECT_EQ(convertAll(other.project, ticks, times), searched);
+    EXPECT_TRUE(other.requester.messages().empty());
 }
 
 }  // namespace

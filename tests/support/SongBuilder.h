@@ -17,7 +17,8 @@ inline Event noteOn(Tick at, int key, int velocity = 100, int channel = 0) {
                  static_cast<std::uint8_t>(velocity), 0};
 }
 inline Event noteOff(Tick at, int key, int channel = 0) {
-    return Event{at, static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 0, 0};
+    return Event{at, static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 0,
+                 0};
 }
 inline Event controller(Tick at, int number, int value) {
     return Event{at, 0xB0, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value), 0};
@@ -31,7 +32,8 @@ inline Sequence* addSequence(Project& project, int track, Tick start, Tick end,
     sequence->end = end;
     sequence->marked = marked ? 1 : 0;
     EventListAppender appender(project, sequence->events);
-    for (const Event& event : events) appender.append(event);
+    for (const Event& event : events)
+        appender.append(event);
     insertIntoTrack(project, track, sequence);
     return sequence;
 }
@@ -53,20 +55,23 @@ inline Sequence* addAlias(Project& project, int track, Sequence& original, Tick 
 
 inline std::vector<Event> eventsOf(const Sequence& sequence) {
     std::vector<Event> events;
-    for (EventWalker walk(sequence.events); !walk.done(); walk.advance()) events.push_back(walk.event());
+    for (EventWalker walk(sequence.events); !walk.done(); walk.advance())
+        events.push_back(walk.event());
     return events;
 }
 
 inline std::vector<Tick> positionsOf(const Sequence& sequence) {
     std::vector<Tick> positions;
-    for (const Event& event : eventsOf(sequence)) positions.push_back(event.position);
+    for (const Event& event : eventsOf(sequence))
+        positions.push_back(event.position);
     return positions;
 }
 
 // The sequences of a track, in list order.
 inline std::vector<Sequence*> sequencesOf(Project& project, int track) {
     std::vector<Sequence*> list;
-    for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) list.push_back(s);
+    for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next)
+        list.push_back(s);
     return list;
 }
 
@@ -78,11 +83,14 @@ struct Span {
 
 inline std::vector<Span> spansOf(Project& project, int track) {
     std::vector<Span> spans;
-    for (Sequence* s : sequencesOf(project, track)) spans.push_back({s->start, s->end});
+    for (Sequence* s : sequencesOf(project, track))
+        spans.push_back({s->start, s->end});
     return spans;
 }
 
-inline void PrintTo(const Span& span, std::ostream* out) { *out << span.start << ".." << span.end; }
+inline void PrintTo(const Span& span, std::ostream* out) {
+    *out << span.start << ".." << span.end;
+}
 
 }  // namespace trelvo::test
 
@@ -92,7 +100,7 @@ inline bool operator==(const Event& a, const Event& b) {
            a.data2 == b.data2 && a.marked == b.marked;
 }
 inline void PrintTo(const Event& e, std::ostream* out) {
-    *out << "{" << e.position << ", 0x" << std::hex << int(e.status) << std::dec << ", " << int(e.data1)
-         << ", " << int(e.data2) << (e.marked ? ", marked" : "") << "}";
+    *out << "{" << e.position << ", 0x" << std::hex << int(e.status) << std::dec << ", "
+         << int(e.data1) << ", " << int(e.data2) << (e.marked ? ", marked" : "") << "}";
 }
 }  // namespace trelvo

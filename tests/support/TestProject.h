@@ -38,7 +38,9 @@ public:
     }
 
 private:
-    void add(const char* what, int track) { calls.push_back(std::string(what) + " " + std::to_string(track)); }
+    void add(const char* what, int track) {
+        calls.push_back(std::string(what) + " " + std::to_string(track));
+    }
 };
 
 // A project with a scripted requester and a recording observer:

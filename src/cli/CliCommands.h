@@ -26,4 +26,10 @@ int runCatalogCommand(CliContext& context);
 // configuration files.
 int runSettingsCommand(CliContext& context);
 
+// Prints the instruments read from System/Instruments/ as JSON.
+int runInstrumentsCommand(CliContext& context);
+
+// Prints as JSON what loading a raw SysEx file into an empty group gives.
+int runSysExCommand(CliContext& context);
+
 }  // namespace trelvo::cli

@@ -20,6 +20,8 @@ constexpr std::string_view kUsage =
     "  catalog     print the built-in English message texts as a catalog file\n"
     "              (the template for translations)\n"
     "  settings    print the effective environment and window settings\n"
+    "  instruments print the instruments of System/Instruments/ as JSON\n"
+    "  sysex FILE  print as JSON what loading a raw SysEx file (.syx) gives\n"
     "  help        print this text\n"
     "\n"
     "Options:\n"
@@ -35,6 +37,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"catalog", runCatalogCommand},
     {"settings", runSettingsCommand},
+    {"instruments", runInstrumentsCommand},
+    {"sysex", runSysExCommand},
 };
 
 }  // namespace

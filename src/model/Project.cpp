@@ -16,9 +16,10 @@ public:
     }
 };
 
-// Neither holds state, so sharing them between projects shares nothing.
+// None holds state, so sharing them between projects shares nothing.
 SilentRequester silentRequester;
 SilentObserver silentObserver;
+NoMidiOutput noMidiOutput;
 
 // Releases a chain of sequences linked through next. Every original frees its
 // own events, aliases never do, so the order doesn't matter and no alias
@@ -34,10 +35,13 @@ void releaseChain(Sequence* sequence) {
 
 }  // namespace
 
-Project::Project() : Project(silentRequester, silentObserver) {}
+Project::Project() : Project(silentRequester, silentObserver, noMidiOutput) {}
 
 Project::Project(Requester& requester, ModelObserver& observer)
-    : requester_(&requester), observer_(&observer) {
+    : Project(requester, observer, noMidiOutput) {}
+
+Project::Project(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput)
+    : requester_(&requester), observer_(&observer), midiOutput_(&midiOutput) {
     for (int i = 0; i < kMaxTracks; ++i)
         resetTrack(*this, i);
 }

@@ -4,6 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "instruments/InstrumentLibrary.h"
+#include "midi/MidiOutput.h"
+#include "midi/PortTable.h"
+#include "mixer/Automation.h"
+#include "mixer/ControllerTransformer.h"
+#include "mixer/Mixer.h"
 #include "model/MarkerList.h"
 #include "model/ModelObserver.h"
 #include "model/SelectionSummary.h"
@@ -11,6 +17,7 @@
 #include "model/SongUnits.h"
 #include "model/Track.h"
 #include "platform/ui/Requester.h"
+#include "sysex/SysExLibrary.h"
 
 namespace trelvo {
 
@@ -48,21 +55,24 @@ struct ArrangeView {
 };
 
 // Everything that belongs to one song, passed to the operations that read and
-// change it. The requester and the observer are how the operations reach the
-// user and the world outside the model; both outlive the project.
+// change it. The requester, the observer and the MIDI output are how the
+// operations reach the user and the world outside the model; they outlive
+// the project.
 //
 // Owns every sequence reachable from it: those in the track lists, in the
 // pending slots and in the clipboard, and the markers.
 class Project {
 public:
-    Project();  // shows nothing, tells nobody: for tools and tests
+    Project();  // shows nothing, tells nobody, sends nothing: for tools and tests
     Project(Requester& requester, ModelObserver& observer);
+    Project(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput);
     ~Project();
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 
     Requester& requester() const { return *requester_; }
     ModelObserver& observer() const { return *observer_; }
+    MidiOutput& midiOutput() const { return *midiOutput_; }
 
     // Commands that restructure sequence lists are refused while this holds:
     // the player walks the lists without a lock.
@@ -93,6 +103,13 @@ public:
     SelectionSummary selection;
     ArrangeView view;
 
+    PortTable ports;
+    Mixer mixer;
+    Automation automation;
+    TransformerList transformers;
+    SysExLibrary sysex;
+    InstrumentLibrary instruments;
+
     Track& track(int index) { return tracks[static_cast<std::size_t>(index)]; }
     const Track& track(int index) const { return tracks[static_cast<std::size_t>(index)]; }
     TrackRowState& row(int index) { return rows[static_cast<std::size_t>(index)]; }
@@ -101,6 +118,7 @@ public:
 private:
     Requester* requester_;
     ModelObserver* observer_;
+    MidiOutput* midiOutput_;
 };
 
 }  // namespace trelvo

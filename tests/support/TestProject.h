@@ -7,6 +7,7 @@
 #include "model/Project.h"
 #include "model/Sequence.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "support/RecordingMidiOutput.h"
 
 namespace trelvo::test {
 
@@ -43,12 +44,14 @@ private:
     }
 };
 
-// A project with a scripted requester and a recording observer:
+// A project with a scripted requester, a recording observer and a recording
+// MIDI output:
 //     test::TestProject song;  song.project.trackCount = 4;  song.requester.messages()
 struct TestProject {
     ScriptedRequester requester;
     RecordingObserver observer;
-    Project project{requester, observer};
+    RecordingMidiOutput midi;
+    Project project{requester, observer, midi};
 };
 
 }  // namespace trelvo::test

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace trelvo {
+
+// The song's SysEx groups and their messages.
+class SysExLibrary {
+public:
+    SysExLibrary() = default;
+};
+
+}  // namespace trelvo

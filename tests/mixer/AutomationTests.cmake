@@ -1,0 +1,1 @@
+trelvo_add_test(automation_tests AutomationTest.cpp)

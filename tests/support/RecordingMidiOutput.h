@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "midi/MidiOutput.h"
+
+namespace trelvo::test {
+
+// A MIDI output that records what reaches its linked ports, in order.
+// Ports are linked by default; unlink one to see that nothing goes there.
+class RecordingMidiOutput final : public MidiOutput {
+public:
+    struct Sent {
+        int port;
+        std::vector<std::uint8_t> bytes;
+        bool operator==(const Sent&) const = default;
+    };
+
+    RecordingMidiOutput() { linked_.fill(true); }
+
+    void setLinked(int port, bool isLinked) { linked_[static_cast<std::size_t>(port)] = isLinked; }
+
+    bool linked(int port) const override {
+        return port >= 0 && port < 16 && linked_[static_cast<std::size_t>(port)];
+    }
+    void sendShort(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+        if (!linked(port)) return;
+        const int kind = status & 0xF0;
+        std::vector<std::uint8_t> bytes{status, data1};
+        if (kind != 0xC0 && kind != 0xD0) bytes.push_back(data2);
+        std::lock_guard lock(mutex_);
+        sent_.push_back({port, std::move(bytes)});
+    }
+    void sendSysEx(int port, std::span<const std::uint8_t> message) override {
+        if (!linked(port)) return;
+        std::lock_guard lock(mutex_);
+        sent_.push_back({port, std::vector<std::uint8_t>(message.begin(), message.end())});
+    }
+
+    std::vector<Sent> sent() const {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        sent_.clear();
+    }
+
+private:
+    std::array<bool, 16> linked_{};
+    mutable std::mutex mutex_;
+    std::vector<Sent> sent_;
+};
+
+inline void PrintTo(const RecordingMidiOutput::Sent& sent, std::ostream* out) {
+    *out << "port " << sent.port << ":";
+    for (auto b : sent.bytes) *out << " " << std::hex << int(b) << std::dec;
+}
+
+}  // namespace trelvo::test

@@ -1,0 +1,7 @@
+#include "midi/PortTable.h"
+
+namespace trelvo {
+
+PortTable::PortTable() = default;
+
+}  // namespace trelvo

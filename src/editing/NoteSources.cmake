@@ -1,0 +1,1 @@
+# note operations (6.1): target_sources(trelvo_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/X.cpp)

@@ -1,0 +1,1 @@
+# trelvo_add_test(controller_undo_tests ...)

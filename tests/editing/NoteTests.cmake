@@ -1,0 +1,1 @@
+# trelvo_add_test(note_operation_tests ...)

@@ -1,1 +1,9 @@
 # controller operations (6.2), undo (6.4), editor commands
+target_sources(trelvo_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ControllerLanes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControllerOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UndoHistory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReferenceNote.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorTitle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorCommands.cpp)

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "common/FixedString.h"
 #include "common/RelaxedAtomic.h"
@@ -13,21 +14,32 @@ inline constexpr int kOutputPorts = 16;
 inline constexpr int kInputPorts = 16;
 inline constexpr int kInstrumentSlots = 4;
 inline constexpr std::int8_t kUnusedInstrumentSlot = 16;  // first channel of a slot not in use
+inline constexpr std::string_view kDefaultSlotInstrument = "???";  // the default instrument
 
 // Which instrument serves the channels of a port from `firstChannel` up to
 // the next used slot's first channel.
 struct InstrumentSlot {
-    Name instrument;                  // an instrument's file name; "???" = the default instrument
+    Name instrument{kDefaultSlotInstrument};           // an instrument's file name
     std::int8_t firstChannel = kUnusedInstrumentSlot;  // 0..15, 16 = not used
 };
 
+// A newly set-up port: every slot names the default instrument and only the
+// first one is in use, serving all 16 channels.
+inline std::array<InstrumentSlot, kInstrumentSlots> defaultInstrumentSlots() {
+    std::array<InstrumentSlot, kInstrumentSlots> slots{};
+    slots[0].firstChannel = 0;
+    return slots;
+}
+
 // An output port: the cluster it sends to and what the project keeps of it.
 // Whether it has an open link is the MIDI output's business (MidiOutput::linked).
+// The player and the thru task read thru and latency while the settings
+// window may change them; the names and slots change only while they are stopped.
 struct OutputPort {
     Name clusterName;  // empty: port not set up
-    std::array<InstrumentSlot, kInstrumentSlots> instrumentSlots;
-    RelaxedAtomic<std::uint16_t> thru = 1;     // incoming MIDI may be forwarded here
-    RelaxedAtomic<std::int16_t> latency = 0;   // milliseconds by which events are sent early
+    std::array<InstrumentSlot, kInstrumentSlots> instrumentSlots = defaultInstrumentSlots();
+    RelaxedAtomic<std::uint16_t> thru = 1;    // incoming MIDI may be forwarded here
+    RelaxedAtomic<std::int16_t> latency = 0;  // milliseconds by which events are sent early
 };
 
 struct InputPort {
@@ -44,11 +56,21 @@ struct ChannelNoteState {
     std::atomic<std::int8_t> program{-1};
 };
 
+// Name empty, thru on, no latency, default instrument slots.
+void resetOutputPort(OutputPort& port);
+void resetInputPort(InputPort& port);
+
 // The 16 output and 16 input ports and the note state table of every output
 // port and channel.
+//
+// Threads: the ports are changed by the application thread only, while the
+// player is stopped (start-up, loading, the settings window). The note state
+// table is written by the player and by program sends from any thread; its
+// fields are atomics, so clearNoteStates is race-free too, though it is meant
+// for a cleared project with the player stopped.
 class PortTable {
 public:
-    PortTable();
+    PortTable();  // every port at its defaults, nothing sent
 
     OutputPort& output(int port) { return outputs_[static_cast<std::size_t>(port)]; }
     const OutputPort& output(int port) const { return outputs_[static_cast<std::size_t>(port)]; }
@@ -60,6 +82,17 @@ public:
     const ChannelNoteState& noteState(int port, int channel) const {
         return noteStates_[static_cast<std::size_t>(port)][static_cast<std::size_t>(channel)];
     }
+
+    // Every output and input port back to its defaults (as when the MIDI
+    // services are opened). Leaves the note state table alone.
+    void resetPorts();
+    // Empties every port name and keeps the rest: the table's half of
+    // closing the links before a project is loaded.
+    void clearPortNames();
+    void resetLatencies();
+    // Every key silent and no bank or program sent, on every port and
+    // channel: run whenever a project is cleared.
+    void clearNoteStates();
 
 private:
     std::array<OutputPort, kOutputPorts> outputs_;

@@ -1,5 +1,6 @@
 #include "model/Project.h"
 
+#include "catalog/Catalog.h"
 #include "model/EventList.h"
 #include "model/Tracks.h"
 

@@ -81,6 +81,9 @@ public:
         return state == PlayState::Playing || state == PlayState::Recording;
     }
 
+    Name name;                     // the song's name, "Unnamed" in a new project
+    PathText samplerProjectPath;   // the sampler project linked to the song
+
     std::array<Track, kMaxTracks> tracks;
     std::array<TrackRowState, kMaxTracks> rows;
     std::uint8_t trackCount = 1;  // 1..128 tracks in use

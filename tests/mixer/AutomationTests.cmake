@@ -1,1 +1,1 @@
-trelvo_add_test(automation_tests AutomationTest.cpp)
+trelvo_add_test(automation_tests AutomationTest.cpp AutomationCommandsTest.cpp)

@@ -1,0 +1,33 @@
+#include "editing/EditorSession.h"
+
+#include "editing/NoteMarking.h"
+#include "model/Project.h"
+#include "model/Sequence.h"
+
+namespace trelvo {
+
+void EditorSession::open(Project& project, Sequence& sequence) {
+    history_.clearUndoHistory();
+    sequence_ = &sequence;
+    controllers_ = nullptr;
+    if (sequence.track >= 0 && sequence.track < kMaxTracks) {
+        const Track& track = project.track(sequence.track);
+        controllers_ = &project.instruments
+                            .instrumentFor(project.ports, track.port.load(), track.channel.load())
+                            .controllers;
+    }
+    reference_.clear();
+    lanes_ = buildLaneList(sequence);
+    clearMarks(sequence);
+    history_.pushUndoStep(project, sequence, kOpeningStepLabel);
+}
+
+void EditorSession::close() {
+    history_.clearUndoHistory();
+    reference_.clear();
+    lanes_.clear();
+    controllers_ = nullptr;
+    sequence_ = nullptr;
+}
+
+}  // namespace trelvo

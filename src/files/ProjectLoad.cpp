@@ -1,0 +1,190 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "catalog/Catalog.h"
+#include "files/ProjectChunks.h"
+#include "files/ProjectFile.h"
+#include "model/EventList.h"
+#include "model/Project.h"
+#include "model/ProjectReset.h"
+#include "model/SequenceLifecycle.h"
+#include "model/TimeConversion.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/memory/Allocation.h"
+
+namespace trelvo {
+
+namespace {
+
+constexpr std::uint16_t kOldestVersion = 0x1000;
+
+// "Could not load project: <the system's text>", at most 119 characters.
+std::string withSystemText(std::string_view header, int errorNumber) {
+    std::string text = std::string(header) + ": " + IoStatus{errorNumber}.message();
+    if (text.size() > 119) text.resize(119);
+    return text;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to `size` bytes; fewer only at the end of the file or on an error.
+std::size_t readFully(int fd, std::uint8_t* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+std::uint32_t big32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+const ChunkCodec* codecFor(const std::uint8_t* id) {
+    for (const ChunkCodec& codec : projectChunks()) {
+        if (std::memcmp(codec.id.data(), id, 4) == 0) return &codec;
+    }
+    return nullptr;
+}
+
+// After all chunks: aliases find their originals. An alias whose original is
+// not in the file becomes an empty original of its own, so the song stays
+// consistent; alias counts are then counted from the links that exist.
+void linkAliases(ProjectLoad& load) {
+    Project& project = load.project;
+    std::unordered_map<std::uint32_t, Sequence*> originals;
+    for (int track = 0; track < kMaxTracks; ++track) {
+        for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
+            s->aliasCount = 0;
+            if (s->fileIdentity != 0) originals.emplace(s->fileIdentity, s);
+        }
+    }
+    for (const ProjectLoad::PendingAlias& pending : load.aliases) {
+        auto found = originals.find(pending.originalIdentity);
+        if (found != originals.end() && found->second != pending.alias) {
+            pending.alias->original = found->second;
+        }
+    }
+    // Originals that are themselves aliases can't be: only plain originals keep aliases.
+    bool unresolved = false;
+    for (const ProjectLoad::PendingAlias& pending : load.aliases) {
+        Sequence& alias = *pending.alias;
+        if (alias.original != nullptr && alias.original->isAlias()) alias.original = nullptr;
+        if (alias.original == nullptr) {
+            unresolved = true;
+            continue;
+        }
+        freeEventList(alias.events);  // a damaged file may have given it events of its own
+        alias.events = alias.original->events;
+        alias.name.clear();
+        ++alias.original->aliasCount;
+    }
+    for (const ProjectLoad::PendingAlias& pending : load.aliases) {
+        Sequence& alias = *pending.alias;
+        if (alias.original == nullptr && alias.events == nullptr) alias.events = allocEventBlock();
+    }
+    if (unresolved) project.requester().showMessage(catalogText(229));
+}
+
+// What a damaged file can leave that the rest of the program must not meet.
+void repairSong(Project& project) {
+    for (int track = 0; track < kMaxTracks; ++track) {
+        for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
+            if (s->end <= s->start) s->end = s->start + kTicksPerBeat;
+            s->fileIdentity = 0;
+        }
+    }
+    for (int track = 0; track < kMaxTracks; ++track) {
+        for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
+            if (!s->isAlias() && s->aliasCount != 0) updateAliases(project, *s, 0);
+        }
+    }
+    if (project.activeTrack < 0 || project.activeTrack >= project.trackCount) project.activeTrack = 0;
+}
+
+}  // namespace
+
+bool loadProject(Project& project, const std::filesystem::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = fd.get() < 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        project.requester().showMessage(withSystemText(catalogText(233), error));
+        return false;
+    }
+    std::uint8_t header[6];
+    const std::size_t headerBytes = readFully(fd.get(), header, sizeof header);
+    if (headerBytes < 4 || std::memcmp(header, "TRLV", 4) != 0) {
+        project.requester().showMessage(catalogText(232));
+        return false;
+    }
+    const std::uint16_t version = headerBytes == 6 ? static_cast<std::uint16_t>((header[4] << 8) | header[5]) : 0;
+    if (version < kOldestVersion) {
+        project.requester().showMessage(catalogText(231));
+        return false;
+    }
+
+    clearProject(project);
+    resetProjectToDefaults(project);
+
+    ProjectLoad load{project, {}};
+    std::uint64_t remaining = static_cast<std::uint64_t>(info.st_size) - 6;
+    for (;;) {
+        std::uint8_t chunkHeader[8];
+        if (readFully(fd.get(), chunkHeader, sizeof chunkHeader) < sizeof chunkHeader) break;
+        remaining -= std::min<std::uint64_t>(remaining, 8);
+        const std::uint32_t length = big32(chunkHeader + 4);
+        if (length == 0) continue;
+        if (length > remaining) {
+            // Can't all be there: the file ends inside this chunk.
+            project.requester().showMessage(catalogText(229));
+            break;
+        }
+        ByteBuffer data = tryAllocateBytes(length);
+        if (!data) {
+            ::lseek(fd.get(), static_cast<off_t>(length), SEEK_CUR);
+            remaining -= length;
+            project.requester().showMessage(catalogText(230));
+            continue;
+        }
+        auto* bytes = reinterpret_cast<std::uint8_t*>(data.get());
+        const std::size_t got = readFully(fd.get(), bytes, length);
+        remaining -= std::min<std::uint64_t>(remaining, got);
+        if (got < length) {
+            project.requester().showMessage(catalogText(229));
+            continue;
+        }
+        if (const ChunkCodec* codec = codecFor(chunkHeader)) codec->read(load, {bytes, length});
+    }
+
+    linkAliases(load);
+    repairSong(project);
+    computeTempoTimes(project);
+    return true;
+}
+
+}  // namespace trelvo

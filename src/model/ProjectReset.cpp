@@ -1,0 +1,52 @@
+#include "model/ProjectReset.h"
+
+#include "catalog/Catalog.h"
+#include "model/Markers.h"
+#include "model/Project.h"
+#include "model/SequenceCommands.h"
+#include "model/SequenceLifecycle.h"
+#include "model/SequenceSelection.h"
+#include "model/Tracks.h"
+
+namespace trelvo {
+
+void clearProject(Project& project) {
+    makeClipboardReal(project);
+    freeMarkers(project);
+    for (int track = 0; track < kMaxTracks; ++track) {
+        freeTrackSequences(project, track);
+        TrackRowState& row = project.row(track);
+        if (row.pendingSequence != nullptr) {
+            freeSequence(row.pendingSequence);
+            row.pendingSequence = nullptr;
+        }
+    }
+    project.activeSequence = nullptr;
+    project.samplerProjectPath.clear();
+}
+
+void resetProjectToDefaults(Project& project) {
+    for (int track = 0; track < kMaxTracks; ++track) {
+        resetTrack(project, track);
+        project.row(track) = TrackRowState{};
+    }
+    project.name.assign(catalogText(75));
+    project.trackCount = 1;
+    project.activeTrack = 0;
+    project.songLength = 100;
+    project.samplerProjectPath.clear();
+    project.loop.start = 0;
+    project.loop.end = 4096;
+    project.currentMarkers = {};
+    project.positionMarkers = {};
+}
+
+void newProject(Project& project) {
+    resetProjectToDefaults(project);
+    addDefaultMarkers(project);
+    setPositionMarkers(project);
+    clearSelectionSummary(project);
+    project.activeTrack = 0;
+}
+
+}  // namespace trelvo

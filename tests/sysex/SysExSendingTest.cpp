@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/TestProject.h"
+#include "sysex/SysExSending.h"
+#include "sysex/SysExTestSupport.h"
+
+namespace trelvo {
+namespace {
+
+using test::Bytes;
+using Sent = test::RecordingMidiOutput::Sent;
+
+// Two groups: "Drums" on port 2 (current) and "Synth" on port 5, two messages each.
+class SendSysEx : public testing::Test {
+protected:
+    SendSysEx() {
+        drums = library().addSysExGroup("Drums");
+        drums->outputPort = 2;
+        test::addMessage(library(), *drums, "d1", {0xF0, 0x01, 0xF7});
+        test::addMessage(library(), *drums, "d2", {0xF0, 0x02, 0xF7});
+        synth = library().addSysExGroup("Synth");
+        synth->outputPort = 5;
+        test::addMessage(library(), *synth, "s1", {0xF0, 0x11, 0xF7});
+        test::addMessage(library(), *synth, "s2", {0xF0, 0x12, 0xF7});
+        library().setCurrentGroup(drums);
+    }
+    SysExLibrary& library() { return song.project.sysex; }
+
+    test::TestProject song;
+    SysExGroup* drums = nullptr;
+    SysExGroup* synth = nullptr;
+};
+
+TEST_F(SendSysEx, GroupSendsTheCurrentGroupInOrderEvenWhenLocked) {
+    drums->locked = 1;
+    sendSysExGroup(song.project);
+    EXPECT_EQ(song.midi.sent(),
+              (std::vector<Sent>{{2, {0xF0, 0x01, 0xF7}}, {2, {0xF0, 0x02, 0xF7}}}));
+}
+
+TEST_F(SendSysEx, AllSkipsLockedGroups) {
+    sendAllSysEx(song.project);
+    EXPECT_EQ(song.midi.sent(), (std::vector<Sent>{{2, {0xF0, 0x01, 0xF7}},
+                                                   {2, {0xF0, 0x02, 0xF7}},
+                                                   {5, {0xF0, 0x11, 0xF7}},
+                                                   {5, {0xF0, 0x12, 0xF7}}}));
+    song.midi.clear();
+    drums->locked = 1;
+    sendAllSysEx(song.project);
+    EXPECT_EQ(song.midi.sent(),
+              (std::vector<Sent>{{5, {0xF0, 0x11, 0xF7}}, {5, {0xF0, 0x12, 0xF7}}}));
+}
+
+TEST_F(SendSysEx, MessagesGoToTheCurrentGroupsPort) {
+    const std::vector<const SysExMessage*> chosen{synth->firstMessage, drums->lastMessage};
+    sendSysExMessages(song.project, chosen);
+    EXPECT_EQ(song.midi.sent(),
+              (std::vector<Sent>{{2, {0xF0, 0x11, 0xF7}}, {2, {0xF0, 0x02, 0xF7}}}));
+}
+
+TEST_F(SendSysEx, PortsWithoutLinkAndNoCurrentGroupSendNothing) {
+    song.midi.setLinked(2, false);
+    sendSysExGroup(song.project);
+    sendSysExMessages(song.project, test::messagesOf(*drums));
+    sendAllSysEx(song.project);
+    EXPECT_EQ(song.midi.sent(),
+              (std::vector<Sent>{{5, {0xF0, 0x11, 0xF7}}, {5, {0xF0, 0x12, 0xF7}}}));
+
+    song.midi.clear();
+    song.midi.setLinked(2, true);
+    library().setCurrentGroup(nullptr);
+    sendSysExGroup(song.project);
+    sendSysExMessages(song.project, test::messagesOf(*drums));
+    EXPECT_TRUE(song.midi.sent().empty());
+}
+
+TEST(SysExToSend, GoesFromTheFirstF0ThroughTheNextF7) {
+    const struct {
+        Bytes message;
+        Bytes sent;
+    } cases[] = {
+        {{0xF0, 0x41, 0xF7}, {0xF0, 0x41, 0xF7}},
+        {{0xF0, 0x41, 0xF7, 0x00, 0xF7}, {0xF0, 0x41, 0xF7}},
+        {{0x00, 0xF0, 0xF7}, {0xF0, 0xF7}},
+        {{0xF7, 0x10, 0x20}, {}},  // a received continuation
+        {{0xF0, 0x41}, {}},        // no end
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::span<const std::uint8_t> sent = sysExToSend(c.message);
+        EXPECT_EQ(Bytes(sent.begin(), sent.end()), c.sent) << testing::PrintToString(c.message);
+    }
+}
+
+TEST_F(SendSysEx, AMessageWithoutItsEndIsNotSent) {
+    test::addMessage(library(), *drums, "cut", {0xF0, 0x03});
+    sendSysExGroup(song.project);
+    EXPECT_EQ(song.midi.sent().size(), 2u);
+}
+
+}  // namespace
+}  // namespace trelvo

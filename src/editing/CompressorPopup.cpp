@@ -19,7 +19,7 @@ constexpr int kSliderWidth = 128;
 constexpr int kSliderHeight = 15;
 
 SliderControl slider(int top, int minimum, int maximum, int text) {
-    return {kSliderLeft, top, kSliderWidth, kSliderHeight, minimum, maximum,
+    return {kSliderLeft,       top,         kSliderWidth, kSliderHeight, minimum, maximum,
             catalogText(text), kSliderLeft, top - 4};
 }
 
@@ -47,15 +47,15 @@ void setCompressorSlider(CompressorSettings& settings, CompressorSlider which, i
     const SliderControl control = compressorSliders()[static_cast<std::size_t>(which)];
     const int held = std::clamp(value, control.minimum, control.maximum);
     switch (which) {
-    case CompressorSlider::Threshold:
-        settings.threshold = held;
-        break;
-    case CompressorSlider::Compression:
-        settings.compression = held;
-        break;
-    case CompressorSlider::Gain:
-        settings.gain = held;
-        break;
+        case CompressorSlider::Threshold:
+            settings.threshold = held;
+            break;
+        case CompressorSlider::Compression:
+            settings.compression = held;
+            break;
+        case CompressorSlider::Gain:
+            settings.gain = held;
+            break;
     }
 }
 
@@ -76,8 +76,7 @@ std::array<int, kPreviewSize> compressorPreview(const CompressorSettings& settin
         } else if (c < 0 && i < t) {
             o = t + (i - t) * (1 - c);
         }
-        levels[static_cast<std::size_t>(i)] =
-            std::clamp(o + gain, 0, kPreviewSize - 1);
+        levels[static_cast<std::size_t>(i)] = std::clamp(o + gain, 0, kPreviewSize - 1);
     }
     return levels;
 }

@@ -6,7 +6,9 @@
 
 namespace trelvo {
 
-void EditorSession::open(Project& project, Sequence& sequence) {
+void EditorSession::open(Project& project, Sequence& shown) {
+    // Aliases have no list of their own: the editor works on the original.
+    Sequence& sequence = shown.source();
     history_.clearUndoHistory();
     sequence_ = &sequence;
     controllers_ = nullptr;

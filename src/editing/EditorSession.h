@@ -19,7 +19,8 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // Starts editing an original (an alias must have been resolved): the
+    // Starts editing an original (for an alias its original; the editor asks
+    // the user before, see openEditor): the
     // history of any sequence shown before is cleared, the reference
     // forgotten, the lanes built, all marks cleared and the opening step
     // recorded. The lanes are named from the controller table of the

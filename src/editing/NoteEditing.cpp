@@ -95,9 +95,9 @@ void spreadCopies(Sequence& sequence, std::size_t copies, std::uint8_t channel) 
             const Event& original = copy.event();
             if (original.marked == 0) continue;
             write.back();
-            write.event() = Event{original.position,
-                                  static_cast<std::uint8_t>(original.status | channel),
-                                  original.data1, original.data2, 1};
+            write.event() =
+                Event{original.position, static_cast<std::uint8_t>(original.status | channel),
+                      original.data1, original.data2, 1};
             --copies;
         }
         for (std::size_t i = 0; i < count; ++i, read.back()) {

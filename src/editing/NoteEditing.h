@@ -22,10 +22,11 @@ void resizeMarkedNotes(Sequence& sequence, Tick positionDelta);
 // Puts a marked copy of every marked event behind the events of its position
 // and unmarks the originals, in the order that inserting the copies one by
 // one from the end of the list gives: the copies of one position come in the
-// reverse of their originals' order. Also for controllers and other events.
-// When the blocks for the copies can't be had, shows the event block message
-// and changes nothing (the marks stay), so a following drag moves the
-// originals.
+// reverse of their originals' order. Also for controllers and other events;
+// the track's fixed channel is ORed into the copies' status. When the blocks
+// for the copies can't be had, shows the event block message once and
+// changes nothing (the marks stay), so a following drag moves the originals.
+// A list out of order (a drag in progress) takes the copies one by one.
 void duplicateMarkedEvents(Project& project, Sequence& sequence);
 
 }  // namespace trelvo

@@ -10,14 +10,14 @@ namespace trelvo {
 bool isBlackKey(int key) {
     if (key < 0) return false;
     switch (key % 12) {
-    case 1:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-        return true;
-    default:
-        return false;
+        case 1:
+        case 3:
+        case 6:
+        case 8:
+        case 10:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -9,8 +9,8 @@ struct Sequence;
 
 // What lies under the mouse in the piano roll.
 struct NoteHit {
-    Event* noteOn = nullptr;  // none when no note sounds there
-    EventSlot slot{};         // where noteOn lies in the list
+    Event* noteOn = nullptr;   // none when no note sounds there
+    EventSlot slot{};          // where noteOn lies in the list
     bool inLastThird = false;  // the pointer is in the last third of the note: a drag resizes
 };
 

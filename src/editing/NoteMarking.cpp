@@ -17,18 +17,18 @@ constexpr int kReferenceNoteNeededText = 247;
 
 bool picks(MarkRule rule, const Event& noteOn, std::uint8_t value) {
     switch (rule) {
-    case MarkRule::All:
-        return true;
-    case MarkRule::SameKey:
-        return noteOn.data1 == value;
-    case MarkRule::HigherAndSame:
-        return noteOn.data1 >= value;
-    case MarkRule::LowerAndSame:
-        return noteOn.data1 <= value;
-    case MarkRule::Quieter:
-        return noteOn.data2 < value;
-    case MarkRule::SameChannel:
-        return noteOn.channel() == value;
+        case MarkRule::All:
+            return true;
+        case MarkRule::SameKey:
+            return noteOn.data1 == value;
+        case MarkRule::HigherAndSame:
+            return noteOn.data1 >= value;
+        case MarkRule::LowerAndSame:
+            return noteOn.data1 <= value;
+        case MarkRule::Quieter:
+            return noteOn.data2 < value;
+        case MarkRule::SameChannel:
+            return noteOn.channel() == value;
     }
     return false;
 }
@@ -79,16 +79,16 @@ bool needsReferenceNote(MarkRule rule) {
 
 std::uint8_t referenceValue(MarkRule rule, const Event& reference) {
     switch (rule) {
-    case MarkRule::HigherAndSame:
-    case MarkRule::LowerAndSame:
-        return reference.data1;
-    case MarkRule::Quieter:
-        return reference.data2;
-    case MarkRule::SameChannel:
-        return reference.channel();
-    case MarkRule::All:
-    case MarkRule::SameKey:
-        break;
+        case MarkRule::HigherAndSame:
+        case MarkRule::LowerAndSame:
+            return reference.data1;
+        case MarkRule::Quieter:
+            return reference.data2;
+        case MarkRule::SameChannel:
+            return reference.channel();
+        case MarkRule::All:
+        case MarkRule::SameKey:
+            break;
     }
     return 0;
 }

@@ -51,7 +51,6 @@ bool markNotesLikeReference(Project& project, Sequence& sequence, MarkRule rule,
 // The rubber band: inverts the mark of every note-on and note-off inside the
 // closed key and absolute position ranges (either order of the bounds), then
 // propagates, so a marked note with only one end inside stays marked.
-void toggleMarksInRectangle(Sequence& sequence, int key1, int key2, Tick position1,
-                            Tick position2);
+void toggleMarksInRectangle(Sequence& sequence, int key1, int key2, Tick position1, Tick position2);
 
 }  // namespace trelvo

@@ -61,8 +61,8 @@ bool endOverlappedNotes(Project& project, Sequence& sequence, std::size_t overla
     std::size_t count = 0;
     // This walk marks the same orphans again.
     walkOpenKeys(sequence.events, [&](const Event& noteOn) {
-        new (&noteOffs[count++]) Event{saturatedTick(std::int64_t{noteOn.position} - 1), kNoteOff,
-                                       noteOn.data1, 0, 0};
+        new (&noteOffs[count++])
+            Event{saturatedTick(std::int64_t{noteOn.position} - 1), kNoteOff, noteOn.data1, 0, 0};
     });
 
     if (isPositionOrdered(sequence.events)) {

@@ -29,13 +29,13 @@ const std::array<Grid, 5>& gridsOf(QuantizeGrids grids) {
 
 std::array<PopupButton, kQuantizePopupButtons> quantizePopupButtons(QuantizeGrids grids) {
     std::array<PopupButton, kQuantizePopupButtons> buttons{};
-    buttons[0] = {kButtonLeft, 2, kButtonWidth, 22, catalogText(kCancelText),
-                  kQuantizePopupCancelled};
+    buttons[0] = {
+        kButtonLeft, 2, kButtonWidth, 22, catalogText(kCancelText), kQuantizePopupCancelled};
     const auto& choices = gridsOf(grids);
     for (int i = 1; i < kQuantizePopupButtons; ++i) {
         const Grid& grid = choices[static_cast<std::size_t>(i - 1)];
-        buttons[static_cast<std::size_t>(i)] = {kButtonLeft, 5 + 21 * i, kButtonWidth, 20,
-                                                grid.label, grid.exponent};
+        buttons[static_cast<std::size_t>(i)] = {kButtonLeft, 5 + 21 * i, kButtonWidth,
+                                                20,          grid.label, grid.exponent};
     }
     return buttons;
 }

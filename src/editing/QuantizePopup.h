@@ -10,8 +10,8 @@ namespace trelvo {
 // grid buttons. The sequence quantize offers 1/4..1/64, the controller Reduce
 // 1/16..1/256. The window draws and hit-tests the buttons laid out here.
 enum class QuantizeGrids : std::uint8_t {
-    QuarterToSixtyFourth,        // "1/4".."1/64": exponents 8..4
-    SixteenthToTwoFiftySixth,    // "1/16".."1/256": exponents 6..2
+    QuarterToSixtyFourth,      // "1/4".."1/64": exponents 8..4
+    SixteenthToTwoFiftySixth,  // "1/16".."1/256": exponents 6..2
 };
 
 inline constexpr int kQuantizePopupWidth = 74;

@@ -252,7 +252,11 @@ void SmfImporter::readChunks(SmfFileInput& input) {
     int chunksRead = 0;
     while (chunksRead < announced) {
         std::uint8_t chunkHeader[kChunkHeaderSize];
-        if (input.read(chunkHeader, kChunkHeaderSize) < kChunkHeaderSize) break;
+        if (input.read(chunkHeader, kChunkHeaderSize) < kChunkHeaderSize) {
+            // The file ends before the tracks it announced: it was cut short.
+            project_.requester().showMessage(catalogText(kErrorWhileImporting));
+            break;
+        }
         const std::uint32_t length = big32(chunkHeader + 4);
         if (!isChunk(chunkHeader, "MTrk")) {
             std::printf("Unbekannter Chunk %lX\n", static_cast<unsigned long>(big32(chunkHeader)));

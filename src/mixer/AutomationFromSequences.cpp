@@ -129,8 +129,7 @@ void getFromSequences(Project& project, int track) {
     for (const Sequence* s = source.sequences; s != nullptr; s = s->next)
         if (s->marked) capture.captureSequence(*s);
     // A fitting control change that never opened a beat leaves nothing.
-    if (!capture.capturedAny())
-        project.requester().showMessage(catalogText(kNoFittingEventsText));
+    if (!capture.capturedAny()) project.requester().showMessage(catalogText(kNoFittingEventsText));
     requestAutomationRedraw(project, shown->port, shown->channel);
     project.observer().redrawFlaggedRows();
 }

@@ -27,6 +27,15 @@ public:
     virtual void redrawBarRuler() {}
     virtual void updateTransportSwitches() {}
 
+    // The main window's title shows the project's file (or the MIDI file).
+    virtual void updateTitle() {}
+    // After a project was loaded, imported or started anew: every window
+    // shows the song again (arrange, positions, info panel, text-marker
+    // chooser, SysEx lists, transport switches, mixer strips).
+    virtual void refreshAll() {}
+    // The transport: stop playing or recording (the player's issue builds it).
+    virtual void stopPlayback() {}
+
     // Editor window: closes it when it shows this sequence.
     virtual void closeEditorFor(const Sequence& /*sequence*/) {}
 

@@ -37,9 +37,7 @@ TEST(ControllerLanes, BuildOrdersOtherMessagesThenControllerNumbers) {
           controller(9, 127, 0)},
          {kPolyPressureLane, kProgramLane, kChannelPressureLane, kPitchBendLane, 0, 127}},
         // A damaged controller number and system messages get no lane.
-        {"no lanes for damaged numbers",
-         {Event{0, 0xB0, 200, 1, 0}, Event{0, 0xF0, 0, 0, 0}},
-         {}},
+        {"no lanes for damaged numbers", {Event{0, 0xB0, 200, 1, 0}, Event{0, 0xF0, 0, 0, 0}}, {}},
     };
     for (const Case& c : cases) {
         test::TestProject song;

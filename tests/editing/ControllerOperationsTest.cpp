@@ -59,7 +59,7 @@ TEST_F(ControllerOperations, FindControllerAtGivesTheStepAroundAnAbsolutePositio
         int following;  // value of the step's end, -1 none
     };
     const Case cases[] = {
-        {999, -1, 1}, {1000, 1, 3}, {1099, 1, 3}, {1100, 3, 5},
+        {999, -1, 1}, {1000, 1, 3},  {1099, 1, 3},  {1100, 3, 5},
         {1250, 3, 5}, {1300, 5, -1}, {9999, 5, -1},
     };
     for (const Case& c : cases) {
@@ -174,13 +174,15 @@ TEST_F(ControllerOperations, SmoothAveragesInnerMarkedValuesFromTheOriginals) {
          allMarked({controller(0, 7, 0), controller(1, 7, 90), controller(2, 7, 0),
                     controller(3, 7, 90)}),
          {0, 30, 60, 90}},
-        {"truncates", allMarked({controller(0, 7, 0), controller(1, 7, 0), controller(2, 7, 2)}),
+        {"truncates",
+         allMarked({controller(0, 7, 0), controller(1, 7, 0), controller(2, 7, 2)}),
          {0, 0, 2}},
         {"unmarked and note events don't take part",
          {markedEvent(controller(0, 7, 30)), controller(1, 7, 127), markedEvent(noteOn(2, 60)),
           markedEvent(test::pitchBend(3, 0)), markedEvent(controller(4, 7, 60))},
          {30, 127, 100, 30, 60}},
-        {"two events keep theirs", allMarked({controller(0, 7, 1), controller(1, 7, 100)}),
+        {"two events keep theirs",
+         allMarked({controller(0, 7, 1), controller(1, 7, 100)}),
          {1, 100}},
     };
     for (const Case& c : cases) {
@@ -195,8 +197,8 @@ TEST_F(ControllerOperations, SmoothAveragesInnerMarkedValuesFromTheOriginals) {
 }
 
 TEST_F(ControllerOperations, OperationsLeaveAnAliasAlone) {
-    Sequence& s = sequenceWith(allMarked({controller(0, 7, 0), controller(1, 7, 90),
-                                          controller(2, 7, 0), controller(30, 7, 0)}));
+    Sequence& s = sequenceWith(allMarked(
+        {controller(0, 7, 0), controller(1, 7, 90), controller(2, 7, 0), controller(30, 7, 0)}));
     Sequence* alias = test::addAlias(song.project, 1, s, 5000);
     const std::vector<Event> before = test::eventsOf(s);
     smoothControllers(*alias);

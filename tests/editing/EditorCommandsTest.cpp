@@ -74,8 +74,8 @@ TEST_F(EditorCommands, EachEditRecordsItsLabelledStepAndRedrawsTheArrangeRow) {
     };
     const Case cases[] = {
         {"Note(s) > Delete",
-         [](Project& p, EditorSession& e) { return deleteCommand(p, e, DeleteTrigger::Menu); },
-         244, true},
+         [](Project& p, EditorSession& e) { return deleteCommand(p, e, DeleteTrigger::Menu); }, 244,
+         true},
         {"Del key",
          [](Project& p, EditorSession& e) { return deleteCommand(p, e, DeleteTrigger::Key); }, 256,
          true},
@@ -129,8 +129,7 @@ TEST_F(EditorCommands, EachEditRecordsItsLabelledStepAndRedrawsTheArrangeRow) {
             << c.what;
         EXPECT_EQ(fresh.observer.called("redrawFlaggedRows"), c.arrangeRow) << c.what;
 
-        // Undo brings back the list as it was after opening and marking... as
-        // the opening step took it: unmarked.
+        // Undo brings back the list the opening step took, before the marks.
         ASSERT_EQ(undoCommand(fresh.project, editor),
                   EditorRedraw::Events | EditorRedraw::Title | EditorRedraw::InfoStrip);
         std::vector<Event> opening = before;
@@ -182,8 +181,8 @@ TEST_F(EditorCommands, CancelledReduceChangesNothing) {
 }
 
 TEST_F(EditorCommands, MarkingCommandsRecordNoStep) {
-    Sequence& s = open({noteOn(0, 50, 30), controller(5, 7, 1), noteOn(10, 70, 90),
-                        noteOff(20, 50), noteOff(30, 70)});
+    Sequence& s = open({noteOn(0, 50, 30), controller(5, 7, 1), noteOn(10, 70, 90), noteOff(20, 50),
+                        noteOff(30, 70)});
     EXPECT_EQ(markNotesCommand(song.project, session, MarkRule::All),
               EditorRedraw::Marks | EditorRedraw::InfoStrip);
     EXPECT_EQ(test::eventsOf(s)[3].marked, 1);

@@ -17,11 +17,11 @@ const char* const kBlockMessage = "Not enough memory for event block\n<Sequenzen
 
 TEST(EventMerge, NewEventsGoBehindTheirPositionInTheirOrder) {
     test::TestProject song;
-    Sequence& s = *test::addSequenceWith(song.project, 0, 0,
-                                         {controller(0, 1, 0), controller(10, 1, 1),
-                                          controller(10, 1, 2), controller(20, 1, 3)});
-    const std::vector<Event> added{controller(-5, 2, 0), controller(10, 2, 1),
-                                   controller(10, 2, 2), controller(30, 2, 3)};
+    Sequence& s = *test::addSequenceWith(
+        song.project, 0, 0,
+        {controller(0, 1, 0), controller(10, 1, 1), controller(10, 1, 2), controller(20, 1, 3)});
+    const std::vector<Event> added{controller(-5, 2, 0), controller(10, 2, 1), controller(10, 2, 2),
+                                   controller(30, 2, 3)};
     ASSERT_TRUE(insertSortedEvents(song.project, s, added.data(), added.size()));
     EXPECT_EQ(test::eventsOf(s),
               (std::vector<Event>{controller(-5, 2, 0), controller(0, 1, 0), controller(10, 1, 1),

@@ -28,9 +28,9 @@ protected:
 };
 
 TEST_F(NoteEditing, MoveShiftsMarkedNoteEventsAndHoldsKeysInRange) {
-    Sequence& s = sequenceWith({marked(noteOn(0, 2)), marked(noteOff(10, 2)),
-                                marked(noteOn(0, 126)), noteOff(10, 126),
-                                marked(controller(5, 7, 1)), noteOn(20, 60)});
+    Sequence& s =
+        sequenceWith({marked(noteOn(0, 2)), marked(noteOff(10, 2)), marked(noteOn(0, 126)),
+                      noteOff(10, 126), marked(controller(5, 7, 1)), noteOn(20, 60)});
     moveMarkedNotes(s, -50, -5);
     EXPECT_EQ(test::eventsOf(s),
               (std::vector<Event>{marked(noteOn(-50, 0)), marked(noteOff(-40, 0)),
@@ -58,9 +58,9 @@ TEST_F(NoteEditing, ResizeKeepsNotesAtLeastEightTicksLong) {
 
 TEST_F(NoteEditing, ResizeGoesByTheNoteOnsMarkOnly) {
     Sequence& s = sequenceWith({
-        noteOn(0, 60), marked(noteOff(100, 60)),                 // unmarked on: stays
+        noteOn(0, 60), marked(noteOff(100, 60)),                    // unmarked on: stays
         marked(noteOn(0, 61)), noteOff(100, 61), noteOff(150, 61),  // first off moves only
-        marked(noteOn(0, 62)), noteOn(50, 62), noteOff(100, 62),  // later on decides: stays
+        marked(noteOn(0, 62)), noteOn(50, 62), noteOff(100, 62),    // later on decides: stays
     });
     resizeMarkedNotes(s, 20);
     EXPECT_EQ(test::positionsOf(s), (std::vector<Tick>{0, 100, 0, 120, 150, 0, 50, 100}));
@@ -71,20 +71,19 @@ TEST_F(NoteEditing, DuplicatesGoBehindTheirPositionInReverseOrder) {
     Sequence& s = sequenceWith({marked(noteOn(0, 60, 100, 2)), marked(controller(0, 7, 5)),
                                 noteOn(0, 62), marked(noteOff(10, 60, 2)), noteOff(10, 62)});
     duplicateMarkedEvents(song.project, s);
-    EXPECT_EQ(test::eventsOf(s),
-              (std::vector<Event>{noteOn(0, 60, 100, 2), controller(0, 7, 5), noteOn(0, 62),
-                                  marked(controller(0, 7, 5)), marked(noteOn(0, 60, 100, 2)),
-                                  noteOff(10, 60, 2), noteOff(10, 62),
-                                  marked(noteOff(10, 60, 2))}));
+    EXPECT_EQ(
+        test::eventsOf(s),
+        (std::vector<Event>{noteOn(0, 60, 100, 2), controller(0, 7, 5), noteOn(0, 62),
+                            marked(controller(0, 7, 5)), marked(noteOn(0, 60, 100, 2)),
+                            noteOff(10, 60, 2), noteOff(10, 62), marked(noteOff(10, 60, 2))}));
 }
 
 TEST_F(NoteEditing, DuplicatesTakeTheTracksFixedChannel) {
     song.project.track(0).channel = 3;
     Sequence& s = sequenceWith({marked(noteOn(0, 60)), marked(noteOff(10, 60))});
     duplicateMarkedEvents(song.project, s);
-    EXPECT_EQ(test::eventsOf(s),
-              (std::vector<Event>{noteOn(0, 60), marked(noteOn(0, 60, 100, 3)), noteOff(10, 60),
-                                  marked(noteOff(10, 60, 3))}));
+    EXPECT_EQ(test::eventsOf(s), (std::vector<Event>{noteOn(0, 60), marked(noteOn(0, 60, 100, 3)),
+                                                     noteOff(10, 60), marked(noteOff(10, 60, 3))}));
 }
 
 TEST_F(NoteEditing, DuplicatingWithoutRoomForTheCopiesChangesNothing) {
@@ -156,14 +155,13 @@ TEST_F(NoteEditing, HitTestFindsTheNoteSoundingAtAPosition) {
         bool lastThird;
     };
     const Case cases[] = {
-        {1000, 60, 0, false}, {1199, 60, 0, false}, {1200, 60, 0, true},  // 300 - 100
-        {1300, 60, -1, false},                       // the note-off ends it
-        {999, 60, -1, false},
-        {1100, 61, 0, false},                        // black key: C answers
-        {1420, 61, 3, false}, {1440, 61, 3, true},   // 460 - 20
-        {1420, 62, 1, false},                        // D sounds on; C# note doesn't answer for D
-        {1600, 62, 1, true},                         // 900 - 300
-        {1350, 61, -1, false},                       // C ended, no C# yet
+        {1000, 60, 0, false},  {1199, 60, 0, false}, {1200, 60, 0, true},  // 300 - 100
+        {1300, 60, -1, false},                                             // the note-off ends it
+        {999, 60, -1, false},  {1100, 61, 0, false},                       // black key: C answers
+        {1420, 61, 3, false},  {1440, 61, 3, true},                        // 460 - 20
+        {1420, 62, 1, false},   // D sounds on; C# note doesn't answer for D
+        {1600, 62, 1, true},    // 900 - 300
+        {1350, 61, -1, false},  // C ended, no C# yet
     };
     for (const Case& c : cases) {
         const NoteHit hit = findNoteAt(c.position, c.key, s);
@@ -184,8 +182,7 @@ TEST_F(NoteEditing, HitTestFindsTheNoteSoundingAtAPosition) {
 }
 
 TEST_F(NoteEditing, HitTestTakesTheLatestOfOverlappingNotes) {
-    Sequence& s = sequenceWith({noteOn(0, 60), noteOn(90, 60), noteOff(120, 60),
-                                noteOff(300, 60)});
+    Sequence& s = sequenceWith({noteOn(0, 60), noteOn(90, 60), noteOff(120, 60), noteOff(300, 60)});
     const NoteHit hit = findNoteAt(100, 60, s);
     EXPECT_EQ(hit.noteOn, &s.events->slots[1]);
     EXPECT_FALSE(hit.inLastThird);

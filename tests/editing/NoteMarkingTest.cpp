@@ -33,19 +33,19 @@ protected:
 };
 
 TEST_F(NoteMarking, ClearMarksUnmarksEveryKindOfEvent) {
-    Sequence& s = sequenceWith({marked(noteOn(0, 60)), marked(controller(5, 7, 1)),
-                                marked(noteOff(10, 60))});
+    Sequence& s =
+        sequenceWith({marked(noteOn(0, 60)), marked(controller(5, 7, 1)), marked(noteOff(10, 60))});
     clearMarks(s);
     EXPECT_TRUE(markedIndices(s).empty());
 }
 
 TEST_F(NoteMarking, PropagationMarksBothEndsOfANote) {
     Sequence& s = sequenceWith({
-        marked(noteOn(0, 60)), noteOff(10, 60),          // on marked: off follows
-        noteOn(20, 61), marked(noteOff(30, 61)),         // off marked: on follows
+        marked(noteOn(0, 60)), noteOff(10, 60),                   // on marked: off follows
+        noteOn(20, 61), marked(noteOff(30, 61)),                  // off marked: on follows
         marked(noteOn(40, 62)), noteOn(50, 62), noteOff(60, 62),  // the later on pairs
-        marked(noteOff(70, 63)),                         // orphan: stays as it is
-        marked(controller(80, 7, 1)), noteOff(90, 60),   // key 60 closed: no pairing
+        marked(noteOff(70, 63)),                                  // orphan: stays as it is
+        marked(controller(80, 7, 1)), noteOff(90, 60),            // key 60 closed: no pairing
     });
     propagateNoteMarks(s);
     EXPECT_EQ(markedIndices(s), (std::vector<int>{0, 1, 2, 3, 4, 7, 8}));
@@ -84,9 +84,8 @@ TEST_F(NoteMarking, RulesPickNoteOnsAndTheirNoteOffs) {
 }
 
 TEST_F(NoteMarking, QuieterNotesReplacesTheMarksTheOthersAddToThem) {
-    const std::vector<Event> events = {noteOn(0, 60, 0),    noteOn(0, 61, 63),
-                                       noteOn(0, 62, 64),   marked(noteOn(0, 63, 100)),
-                                       marked(controller(0, 7, 1))};
+    const std::vector<Event> events = {noteOn(0, 60, 0), noteOn(0, 61, 63), noteOn(0, 62, 64),
+                                       marked(noteOn(0, 63, 100)), marked(controller(0, 7, 1))};
     Sequence& quieter = sequenceWith(events);
     markNotesByRule(quieter, MarkRule::Quieter, 64);
     EXPECT_EQ(markedIndices(quieter), (std::vector<int>{0, 1}));
@@ -113,8 +112,8 @@ TEST_F(NoteMarking, ReferenceRulesWithoutAReferenceChangeNothing) {
     for (MarkRule rule : {MarkRule::HigherAndSame, MarkRule::LowerAndSame, MarkRule::Quieter,
                           MarkRule::SameChannel}) {
         test::TestProject fresh;
-        Sequence& s = *test::addSequenceWith(fresh.project, 0, 0,
-                                             {marked(noteOn(0, 60)), noteOff(10, 60)});
+        Sequence& s =
+            *test::addSequenceWith(fresh.project, 0, 0, {marked(noteOn(0, 60)), noteOff(10, 60)});
         EXPECT_FALSE(markNotesLikeReference(fresh.project, s, rule, nullptr));
         EXPECT_EQ(markedIndices(s), (std::vector<int>{0}));  // not even propagated
         EXPECT_EQ(fresh.requester.messages(),
@@ -131,7 +130,7 @@ TEST_F(NoteMarking, RubberBandTogglesWhatLiesInsideInAbsolutePositions) {
     // absolute 1000..1100 (given in reverse order).
     Sequence& s = sequenceWith(
         {
-            noteOn(0, 60), noteOff(100, 60),                  // 0, 1: inside, gets marked
+            noteOn(0, 60), noteOff(100, 60),                   // 0, 1: inside, gets marked
             marked(noteOn(10, 61)), marked(noteOff(100, 61)),  // 2, 3: inside, gets unmarked
             marked(noteOn(20, 62)), marked(noteOff(300, 62)),  // 4, 5: off outside, stays
             noteOn(20, 63), noteOff(50, 63),                   // 6, 7: key outside

@@ -122,8 +122,8 @@ TEST(NoteOperationProperties, MergingGivesTheOrderOfInsertEvent) {
     std::mt19937 random(16);
     for (int round = 0; round < kRounds; ++round) {
         Trial fast(random, true);
-        std::vector<Event> added = test::randomEvents(
-            random, std::uniform_int_distribution<int>(0, 150)(random), true);
+        std::vector<Event> added =
+            test::randomEvents(random, std::uniform_int_distribution<int>(0, 150)(random), true);
 
         test::TestProject song;
         song.project.track(0).channel = fast.song.project.track(0).channel.load();
@@ -131,8 +131,8 @@ TEST(NoteOperationProperties, MergingGivesTheOrderOfInsertEvent) {
         for (const Event& e : added)
             insertEvent(song.project, plain, e.position, e.status, e.data1, e.data2, e.marked);
 
-        ASSERT_TRUE(insertSortedEvents(fast.song.project, *fast.sequence, added.data(),
-                                       added.size()));
+        ASSERT_TRUE(
+            insertSortedEvents(fast.song.project, *fast.sequence, added.data(), added.size()));
         ASSERT_EQ(fast.now(), test::eventsOf(plain)) << "round " << round;
         ASSERT_TRUE(isPositionOrdered(fast.sequence->events));
     }

@@ -24,13 +24,26 @@ TEST(QuantizeTarget, StraightGridRoundsHalvesUpAndTruncatesBelowZero) {
         Tick target;
     };
     const Case cases[] = {
-        {kQuarter, 383, 256}, {kQuarter, 384, 512},  {kQuarter, -200, 0}, {kQuarter, -300, -256},
-        {kQuarter, 0, 0},     {kQuarter, 127, 0},    {kQuarter, 128, 256}, {kQuarter, -255, 0},
-        {kQuarter, -256, -256}, {kQuarter, -384, -256}, {kQuarter, -385, -256},
-        {kQuarter, -511, -256}, {kQuarter, -512, -512},
-        {6, 31, 0},  {6, 32, 64},  {6, 100, 128},  // 1/16
-        {1, 0, 0},   {1, 1, 2},    {1, 3, 4},      // 1/512: every odd tick rounds up
-        {kQuarter, INT_MAX, INT_MAX - 255},        // held below the largest tick
+        {kQuarter, 383, 256},
+        {kQuarter, 384, 512},
+        {kQuarter, -200, 0},
+        {kQuarter, -300, -256},
+        {kQuarter, 0, 0},
+        {kQuarter, 127, 0},
+        {kQuarter, 128, 256},
+        {kQuarter, -255, 0},
+        {kQuarter, -256, -256},
+        {kQuarter, -384, -256},
+        {kQuarter, -385, -256},
+        {kQuarter, -511, -256},
+        {kQuarter, -512, -512},
+        {6, 31, 0},
+        {6, 32, 64},
+        {6, 100, 128},  // 1/16
+        {1, 0, 0},
+        {1, 1, 2},
+        {1, 3, 4},                           // 1/512: every odd tick rounds up
+        {kQuarter, INT_MAX, INT_MAX - 255},  // held below the largest tick
     };
     for (const Case& c : cases)
         EXPECT_EQ(quantizeTarget(c.position, c.grid, false), c.target)
@@ -47,19 +60,34 @@ TEST(QuantizeTarget, TripletGridHasFourSlotsPerPeriod) {
     // Offsets in the period of two quarters (512 ticks); the fourth slot lies
     // two ticks before the next period.
     const Case cases[] = {
-        {kQuarter, 0, 84, 0},      {kQuarter, 85, 254, 170}, {kQuarter, 255, 424, 340},
-        {kQuarter, 425, 511, 510}, {kQuarter, 512, 596, 512}, {kQuarter, 1024 + 425, 1024 + 511, 1534},
-        {kQuarter, -169, -1, 0},   {kQuarter, -339, -170, -170}, {kQuarter, -509, -340, -340},
+        {kQuarter, 0, 84, 0},
+        {kQuarter, 85, 254, 170},
+        {kQuarter, 255, 424, 340},
+        {kQuarter, 425, 511, 510},
+        {kQuarter, 512, 596, 512},
+        {kQuarter, 1024 + 425, 1024 + 511, 1534},
+        {kQuarter, -169, -1, 0},
+        {kQuarter, -339, -170, -170},
+        {kQuarter, -509, -340, -340},
         {kQuarter, -511, -510, -510},
-        {7, 0, 41, 0},  {7, 42, 125, 85}, {7, 126, 209, 170}, {7, 210, 255, 255},  // 1/8: 85
-        {6, 0, 20, 0},  {6, 21, 62, 42},  {6, 63, 104, 84},   {6, 105, 127, 126},  // 1/16: 42
-        {4, 0, 4, 0},   {4, 5, 14, 10},   {4, 25, 31, 30},                          // 1/64: 10
-        {1, 0, 3, 0},                                        // one-tick slots: as it is
+        {7, 0, 41, 0},
+        {7, 42, 125, 85},
+        {7, 126, 209, 170},
+        {7, 210, 255, 255},  // 1/8: 85
+        {6, 0, 20, 0},
+        {6, 21, 62, 42},
+        {6, 63, 104, 84},
+        {6, 105, 127, 126},  // 1/16: 42
+        {4, 0, 4, 0},
+        {4, 5, 14, 10},
+        {4, 25, 31, 30},  // 1/64: 10
+        {1, 0, 3, 0},     // one-tick slots: as it is
     };
     for (const Case& c : cases) {
         for (Tick p = c.from; p <= c.to; ++p) {
             const Tick expected = c.grid == 1 ? p : c.target;
-            ASSERT_EQ(quantizeTarget(p, c.grid, true), expected) << "grid " << c.grid << " at " << p;
+            ASSERT_EQ(quantizeTarget(p, c.grid, true), expected)
+                << "grid " << c.grid << " at " << p;
         }
     }
 }
@@ -90,9 +118,9 @@ protected:
 };
 
 TEST_F(NoteQuantize, StartsMovesMarkedNoteOnsAndSorts) {
-    Sequence& s = sequenceWith({marked(noteOn(100, 60)), marked(noteOn(200, 61)),
-                                noteOn(210, 62), marked(noteOff(230, 60)),
-                                marked(controller(240, 7, 1)), marked(noteOff(300, 61))});
+    Sequence& s = sequenceWith({marked(noteOn(100, 60)), marked(noteOn(200, 61)), noteOn(210, 62),
+                                marked(noteOff(230, 60)), marked(controller(240, 7, 1)),
+                                marked(noteOff(300, 61))});
     quantizeNotes(s, kQuarter, QuantizeMode::Starts, false);
     EXPECT_EQ(test::eventsOf(s),
               (std::vector<Event>{marked(noteOn(0, 60)), noteOn(210, 62), marked(noteOff(230, 60)),

@@ -55,8 +55,10 @@ TEST_F(NoteRepair, RepairsTable) {
          {noteOn(0, 60), noteOn(10, 61), noteOff(20, 60)},
          {noteOn(0, 60), noteOff(20, 60)},
          true},
-        {"orphan only", {noteOff(0, 60), noteOn(10, 60), noteOff(20, 60)},
-         {noteOn(10, 60), noteOff(20, 60)}, true},
+        {"orphan only",
+         {noteOff(0, 60), noteOn(10, 60), noteOff(20, 60)},
+         {noteOn(10, 60), noteOff(20, 60)},
+         true},
         {"note-ons on one position",
          {noteOn(0, 60), noteOn(0, 61), noteOn(50, 61), noteOn(50, 60), noteOff(60, 60),
           noteOff(60, 61)},
@@ -65,8 +67,7 @@ TEST_F(NoteRepair, RepairsTable) {
          true},
         {"new note-off behind events of its position",
          {noteOn(0, 60), controller(99, 7, 1), noteOn(100, 60), noteOff(200, 60)},
-         {noteOn(0, 60), controller(99, 7, 1), noteOff(99, 60), noteOn(100, 60),
-          noteOff(200, 60)},
+         {noteOn(0, 60), controller(99, 7, 1), noteOff(99, 60), noteOn(100, 60), noteOff(200, 60)},
          true},
         {"triple overlap: the last note-off closes the key",
          {noteOn(0, 60), noteOn(10, 60), noteOn(20, 60), noteOff(30, 60)},
@@ -88,8 +89,8 @@ TEST_F(NoteRepair, RepairsTable) {
 
 TEST_F(NoteRepair, NewNoteOffsTakeTheTracksFixedChannel) {
     song.project.track(0).channel = 5;
-    Sequence& s = sequenceWith({noteOn(0, 60, 100, 5), noteOn(100, 60, 100, 5),
-                                noteOff(200, 60, 5)});
+    Sequence& s =
+        sequenceWith({noteOn(0, 60, 100, 5), noteOn(100, 60, 100, 5), noteOff(200, 60, 5)});
     repairNotes(song.project, s);
     EXPECT_EQ(test::eventsOf(s)[1], noteOff(99, 60, 5));
 
@@ -101,8 +102,8 @@ TEST_F(NoteRepair, NewNoteOffsTakeTheTracksFixedChannel) {
 }
 
 TEST_F(NoteRepair, WithoutMemoryToNoteTheNewNoteOffsTheRestIsRepaired) {
-    Sequence& s = sequenceWith({noteOn(0, 60), noteOn(100, 60), noteOff(200, 60),
-                                noteOff(300, 61)});
+    Sequence& s =
+        sequenceWith({noteOn(0, 60), noteOn(100, 60), noteOff(200, 60), noteOff(300, 61)});
     {
         const auto scope = AllocationFailureScope::failAll();
         EXPECT_TRUE(repairNotes(song.project, s));
@@ -123,9 +124,9 @@ TEST_F(NoteRepair, WithoutABlockForTheNewNoteOffsShowsTheShortageAndTheCorrectio
         repairNotes(song.project, s);
     }
     EXPECT_EQ(countEvents(s.events), 63u);
-    EXPECT_EQ(song.requester.messages(),
-              (std::vector<std::string>{"Not enough memory for event block\n<Sequenzen>",
-                                        kCorrected}));
+    EXPECT_EQ(
+        song.requester.messages(),
+        (std::vector<std::string>{"Not enough memory for event block\n<Sequenzen>", kCorrected}));
 }
 
 TEST_F(NoteRepair, AnAliasIsLeftAlone) {

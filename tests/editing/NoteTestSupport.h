@@ -51,10 +51,10 @@ inline std::vector<Event> randomEvents(std::mt19937& random, int count, bool ord
     for (int i = 0; i < count; ++i) {
         const int k = kind(random);
         const std::uint8_t status = k < 4 ? 0x90 : k < 8 ? 0x80 : k < 9 ? 0xB0 : 0xC0;
-        events.push_back(Event{position(random), static_cast<std::uint8_t>(status | channel(random)),
-                               static_cast<std::uint8_t>(key(random)),
-                               static_cast<std::uint8_t>(value(random)),
-                               static_cast<std::uint16_t>(mark(random) ? 1 : 0)});
+        events.push_back(
+            Event{position(random), static_cast<std::uint8_t>(status | channel(random)),
+                  static_cast<std::uint8_t>(key(random)), static_cast<std::uint8_t>(value(random)),
+                  static_cast<std::uint16_t>(mark(random) ? 1 : 0)});
     }
     if (ordered)
         std::stable_sort(events.begin(), events.end(),

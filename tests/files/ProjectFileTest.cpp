@@ -1,5 +1,3 @@
-#include "files/ProjectFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,6 +5,7 @@
 #include <random>
 
 #include "files/ChunkBuffer.h"
+#include "files/ProjectFile.h"
 #include "files/TagRecords.h"
 #include "model/EventList.h"
 #include "model/Markers.h"
@@ -48,7 +47,8 @@ public:
     }
     FileBuilder& raw(const char* id, std::span<const std::uint8_t> data, std::uint32_t length) {
         bytes_.append(id, 4);
-        for (int shift = 24; shift >= 0; shift -= 8) bytes_ += static_cast<char>(length >> shift);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes_ += static_cast<char>(length >> shift);
         bytes_.append(reinterpret_cast<const char*>(data.data()), data.size());
         return *this;
     }
@@ -63,7 +63,9 @@ private:
 
 class ProjectFileTest : public ::testing::Test {
 protected:
-    std::filesystem::path write(const std::string& bytes) { return folder.write("song.trelvo", bytes); }
+    std::filesystem::path write(const std::string& bytes) {
+        return folder.write("song.trelvo", bytes);
+    }
     bool load(const std::string& bytes) { return loadProject(project, write(bytes)); }
 
     test::TemporaryFolder folder;
@@ -92,7 +94,9 @@ TEST_F(ProjectFileTest, HeaderChecksLeaveTheProjectUntouched) {
         Messages shown;
     };
     const Case cases[] = {
-        {FileBuilder(0x0FFF).bytes(), false, {"Obsolete Trelvo file format\nis not supported anymore"}},
+        {FileBuilder(0x0FFF).bytes(),
+         false,
+         {"Obsolete Trelvo file format\nis not supported anymore"}},
         {FileBuilder(0x1000).bytes(), true, {}},
         {FileBuilder(0xFFFF).bytes(), true, {}},
         {"RIFF\x10\x10", false, {"Not a Trelvo file"}},
@@ -107,7 +111,8 @@ TEST_F(ProjectFileTest, HeaderChecksLeaveTheProjectUntouched) {
         EXPECT_EQ(fresh.project.name, c.loads ? "Unnamed" : "Kept");
     }
     EXPECT_FALSE(loadProject(project, folder / "missing.trelvo"));
-    EXPECT_EQ(song.requester.messages(), Messages{"Could not load project: No such file or directory"});
+    EXPECT_EQ(song.requester.messages(),
+              Messages{"Could not load project: No such file or directory"});
 }
 
 TEST_F(ProjectFileTest, UnknownThingsAreSkippedAndAnUndefinedRecordEndsItsChunk) {
@@ -115,11 +120,12 @@ TEST_F(ProjectFileTest, UnknownThingsAreSkippedAndAnUndefinedRecordEndsItsChunk)
     std::string bytes = FileBuilder()
                             .chunk("ZZZZ", [](TagRecordWriter& r) { r.write16(0x0010, 9); })
                             .raw("INFO", {})
-                            .chunk("INFO", [](TagRecordWriter& r) {
-                                r.write16(0x7770, 1);  // unknown tag
-                                r.writeString(0x0002, "Song");
-                                r.write16(0x0010, 200);  // more tracks than there are
-                            })
+                            .chunk("INFO",
+                                   [](TagRecordWriter& r) {
+                                       r.write16(0x7770, 1);  // unknown tag
+                                       r.writeString(0x0002, "Song");
+                                       r.write16(0x0010, 200);  // more tracks than there are
+                                   })
                             .bytes();
     bytes += FileBuilder().raw("INFO", undefinedRecord).bytes().substr(6);
     ASSERT_TRUE(load(bytes));
@@ -129,26 +135,28 @@ TEST_F(ProjectFileTest, UnknownThingsAreSkippedAndAnUndefinedRecordEndsItsChunk)
 }
 
 TEST_F(ProjectFileTest, TrackChunksFollowTheirRecords) {
-    const std::string bytes = FileBuilder()
-                                  .chunk("INFO", [](TagRecordWriter& r) { r.write16(0x0010, 3); })
-                                  .chunk("MITR",
-                                         [](TagRecordWriter& r) {
-                                             r.write32(0x1011, 5000);  // before any sequence: ignored
-                                             r.write16(0x0000, 1);
-                                             r.writeString(0x0012, "Bass");
-                                             r.write16(0x0030, 9);
-                                             r.write16(0x0050, 0xFFFF);  // program -1
-                                             r.write32(0x1001, 1000);
-                                             r.write32(0x1011, 1500);
-                                             r.write16(0x0000, 128);  // ends the chunk
-                                             r.write32(0x1001, 4096);
-                                         })
-                                  .bytes();
+    const std::string bytes =
+        FileBuilder()
+            .chunk("INFO", [](TagRecordWriter& r) { r.write16(0x0010, 3); })
+            .chunk("MITR",
+                   [](TagRecordWriter& r) {
+                       r.write32(0x1011, 5000);  // before any sequence: ignored
+                       r.write16(0x0000, 1);
+                       r.writeString(0x0012, "Bass");
+                       r.write16(0x0030, 9);
+                       r.write16(0x0050, 0xFFFF);  // program -1
+                       r.write32(0x1001, 1000);
+                       r.write32(0x1011, 1500);
+                       r.write16(0x0000, 128);  // ends the chunk
+                       r.write32(0x1001, 4096);
+                   })
+            .bytes();
     ASSERT_TRUE(load(bytes));
     EXPECT_EQ(project.track(1).name, "Bass");
     EXPECT_EQ(project.track(1).channel.load(), 9);
     EXPECT_EQ(project.track(1).program.load(), -1);
-    EXPECT_EQ(spansOf(project, 1), (Spans{{768, 1500}}));  // the start on its beat, the end as stored
+    EXPECT_EQ(spansOf(project, 1),
+              (Spans{{768, 1500}}));  // the start on its beat, the end as stored
     EXPECT_EQ(sequencesOf(project, 1)[0]->name, "Bass");
 }
 
@@ -161,7 +169,8 @@ TEST_F(ProjectFileTest, SavingAndLoadingKeepsTheSong) {
     project.track(2).channel = kNoFixedChannel;
     project.track(2).bankLsb = 3;
     project.track(2).shift = -12;
-    Sequence* original = addSequence(project, 2, 1024, 3072, {noteOn(0, 60), controller(5, 7, 100)});
+    Sequence* original =
+        addSequence(project, 2, 1024, 3072, {noteOn(0, 60), controller(5, 7, 100)});
     original->transpose = -5;
     original->marked = 1;
     original->mute = 1;
@@ -213,14 +222,16 @@ TEST_F(ProjectFileTest, EventListsLoadIntoBlocksOfSixtyFour) {
         test::TestProject fresh;
         Sequence* s = addSequence(fresh.project, 0, 0, 100000);
         EventListAppender appender(fresh.project, s->events);
-        for (int i = 0; i < count; ++i) appender.append(controller(i, 1, 1));
+        for (int i = 0; i < count; ++i)
+            appender.append(controller(i, 1, 1));
         const auto file = folder / ("n" + std::to_string(count) + ".trelvo");
         ASSERT_TRUE(saveProject(fresh.project, file));
         test::TestProject loaded;
         ASSERT_TRUE(loadProject(loaded.project, file));
         const Sequence* l = sequencesOf(loaded.project, 0)[0];
         int blocks = 0;
-        for (const EventBlock* b = l->events; b != nullptr; b = b->next) ++blocks;
+        for (const EventBlock* b = l->events; b != nullptr; b = b->next)
+            ++blocks;
         EXPECT_EQ(blocks, count / 64 + 1) << count;
         EXPECT_EQ(countEvents(l->events), static_cast<std::size_t>(count));
     }
@@ -229,7 +240,8 @@ TEST_F(ProjectFileTest, EventListsLoadIntoBlocksOfSixtyFour) {
 TEST_F(ProjectFileTest, ALargeProjectSavesAndLoadsWhole) {
     Sequence* s = addSequence(project, 0, 0, 1 << 24);
     EventListAppender appender(project, s->events);
-    for (int i = 0; i < 100000; ++i) appender.append(controller(i, i % 128, i % 100));  // 800 kB of events
+    for (int i = 0; i < 100000; ++i)
+        appender.append(controller(i, i % 128, i % 100));  // 800 kB of events
     const auto file = folder / "large.trelvo";
     ASSERT_TRUE(saveProject(project, file));
     test::TestProject loaded;
@@ -285,7 +297,8 @@ TEST_F(ProjectFileTest, DamagedFilesNeverCrashTheReader) {
     for (int round = 0; round < 300; ++round) {
         std::string damaged = whole;
         const int flips = 1 + static_cast<int>(random() % 8);
-        for (int i = 0; i < flips; ++i) damaged[6 + random() % (damaged.size() - 6)] = static_cast<char>(random());
+        for (int i = 0; i < flips; ++i)
+            damaged[6 + random() % (damaged.size() - 6)] = static_cast<char>(random());
         test::TestProject fresh;
         if (loadProject(fresh.project, write(damaged))) {
             // Whatever was read is consistent enough to save again.
@@ -302,7 +315,8 @@ TEST_F(ProjectFileTest, MemoryShortageMessages) {
         const auto scope = AllocationFailureScope::failAll();
         EXPECT_FALSE(saveProject(project, folder / "never.trelvo"));
     }
-    EXPECT_EQ(song.requester.messages(), Messages{"Not enough memory for area buffer\n<DiskTrelvoSpeichern>"});
+    EXPECT_EQ(song.requester.messages(),
+              Messages{"Not enough memory for area buffer\n<DiskTrelvoSpeichern>"});
     EXPECT_FALSE(std::filesystem::exists(folder / "never.trelvo"));
 
     struct Case {
@@ -339,7 +353,8 @@ TEST_F(ProjectFileTest, AFailedWriteKeepsThePreviousFileAndSaysWhy) {
     test::writeTextFile(file, "previous");
     Sequence* s = addSequence(project, 0, 0, 1 << 20);
     EventListAppender appender(project, s->events);
-    for (int i = 0; i < 10000; ++i) appender.append(controller(i, 1, 1));
+    for (int i = 0; i < 10000; ++i)
+        appender.append(controller(i, 1, 1));
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);

@@ -12,7 +12,8 @@ namespace trelvo::test {
 
 inline std::string bytes(std::initializer_list<int> values) {
     std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
     return out;
 }
 
@@ -26,7 +27,8 @@ inline std::string big32(std::uint32_t value) {
 
 inline std::string vlq(std::uint32_t value) {
     std::string out(1, static_cast<char>(value & 0x7F));
-    while ((value >>= 7) != 0) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    while ((value >>= 7) != 0)
+        out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
     return out;
 }
 
@@ -47,7 +49,8 @@ inline std::string mtrk(std::string_view events) {
 // A whole file: the header announces as many track chunks as given.
 inline std::string smf(int format, int division, std::initializer_list<std::string> tracks) {
     std::string out = header(format, static_cast<int>(tracks.size()), division);
-    for (const std::string& track : tracks) out += mtrk(track);
+    for (const std::string& track : tracks)
+        out += mtrk(track);
     return out;
 }
 
@@ -66,9 +69,10 @@ inline std::string event(std::uint32_t delta, std::initializer_list<int> values)
 }
 
 inline std::string tempo(std::uint32_t delta, std::uint32_t microseconds) {
-    return meta(delta, 0x51,
-                bytes({static_cast<int>(microseconds >> 16), static_cast<int>((microseconds >> 8) & 0xFF),
-                       static_cast<int>(microseconds & 0xFF)}));
+    return meta(
+        delta, 0x51,
+        bytes({static_cast<int>(microseconds >> 16), static_cast<int>((microseconds >> 8) & 0xFF),
+               static_cast<int>(microseconds & 0xFF)}));
 }
 
 }  // namespace trelvo::test

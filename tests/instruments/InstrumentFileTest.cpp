@@ -312,8 +312,8 @@ TEST(InstrumentFile, FuzzedInputsAreHandled) {
 
 TEST(ControllerFile, FuzzedInputsAreHandled) {
     const std::string valid = kControllerHeader + "0 Bank\n7 Volume\n10+ Pan\n64- Sustain\n";
+    ControllerTable table;  // a good file resets it first
     for (const std::string& input : fuzzInputs(valid, 4321)) {
-        ControllerTable table;
         if (!parseControllerFile(input, table)) continue;
         for (int number = 0; number < kControllerCount; ++number) {
             const auto index = static_cast<std::size_t>(number);

@@ -1,5 +1,3 @@
-#include "mixer/AutomationCommands.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "catalog/Catalog.h"
 #include "mixer/Automation.h"
+#include "mixer/AutomationCommands.h"
 #include "mixer/CurvePoints.h"
 #include "platform/memory/Allocation.h"
 #include "support/SongBuilder.h"
@@ -76,17 +75,25 @@ TEST_F(AutomationCommandsTest, ConvertingSendsOnlyChangesAndFollowsSteps) {
         std::vector<Event> events;  // relative to the sequence, which starts on the first beat
     };
     const std::vector<Case> cases = {
-        {"flat, then a step", 1, {{0, 10}, {4096, 10}, {4096, 90}, {4160, 90}},
+        {"flat, then a step",
+         1,
+         {{0, 10}, {4096, 10}, {4096, 90}, {4160, 90}},
          {controller(0, 7, 10), controller(4096, 7, 90)}},
         // Before a first point off the beat its value holds; a step there
         // must not divide by its zero width.
-        {"first point off the beat", 1, {{100, 0}, {100, 50}, {400, 50}},
+        {"first point off the beat",
+         1,
+         {{100, 0}, {100, 50}, {400, 50}},
          {controller(0, 7, 0), controller(128, 7, 50)}},
-        {"rising from off the beat", 2, {{1100, 0}, {1356, 64}},
+        {"rising from off the beat",
+         2,
+         {{1100, 0}, {1356, 64}},
          {controller(0, 10, 0), controller(96, 10, 5), controller(128, 10, 13),
           controller(160, 10, 21), controller(192, 10, 29), controller(224, 10, 37),
           controller(256, 10, 45), controller(288, 10, 53), controller(320, 10, 61)}},
-        {"knob 0 sends its controller", 3, {{0, 5}, {64, 5}, {64, 6}, {65, 6}},
+        {"knob 0 sends its controller",
+         3,
+         {{0, 5}, {64, 5}, {64, 6}, {65, 6}},
          {controller(0, 91, 5), controller(64, 91, 6)}},
     };
     for (const Case& c : cases) {
@@ -181,14 +188,17 @@ TEST_F(AutomationCommandsTest, GettingBuildsPointsPerBeat) {
         Points points;
     };
     const std::vector<Case> cases = {
-        {"slopes that differ", {controller(0, 7, 10), controller(256, 7, 20), controller(512, 7, 40)},
+        {"slopes that differ",
+         {controller(0, 7, 10), controller(256, 7, 20), controller(512, 7, 40)},
          {{0, 10}, {256, 20}, {512, 40}}},
         {"a change after more than two beats holds the old value",
          {controller(0, 7, 10), controller(1280, 7, 50)},
          {{0, 10}, {1280, 10}, {1280, 50}}},
-        {"three beats later too", {controller(0, 7, 10), controller(768, 7, 50)},
+        {"three beats later too",
+         {controller(0, 7, 10), controller(768, 7, 50)},
          {{0, 10}, {768, 10}, {768, 50}}},
-        {"two beats later there is no hold", {controller(0, 7, 10), controller(512, 7, 50)},
+        {"two beats later there is no hold",
+         {controller(0, 7, 10), controller(512, 7, 50)},
          {{0, 10}, {512, 50}}},
         {"no point before the first fitting control change",
          {noteOn(0, 60), controller(10, 10, 99), noteOn(300, 60), controller(512, 7, 40)},
@@ -196,7 +206,8 @@ TEST_F(AutomationCommandsTest, GettingBuildsPointsPerBeat) {
         {"the value seen last is taken at the next beat's first event",
          {controller(0, 7, 10), controller(20, 7, 30), noteOn(256, 60)},
          {{0, 10}, {256, 30}}},
-        {"a repeated value adds nothing", {controller(0, 7, 10), controller(512, 7, 10)},
+        {"a repeated value adds nothing",
+         {controller(0, 7, 10), controller(512, 7, 10)},
          {{0, 10}}},
         {"control changes on any channel fit",
          {Event{0, 0xB5, 7, 70, 0}, Event{256, 0xB9, 7, 71, 0}},
@@ -246,11 +257,13 @@ TEST_F(AutomationCommandsTest, GettingWithoutALaneAsksForOne) {
     showLane(0);
     test::addMarked(project, 1, 0, 1024, {controller(0, 7, 10)});
     addPoints({{0, 100}});
+    project.row(1).redraw = RedrawRequest::None;
     getFromSequences(project, 1);
     EXPECT_EQ(messages(), Messages{std::string(catalogText(1))});
     EXPECT_EQ(catalogText(1), "The automation you want to convert to must be selected");
     EXPECT_EQ(curve(), (Points{{0, 100}}));
     EXPECT_EQ(project.row(1).redraw, RedrawRequest::None);
+    EXPECT_FALSE(song.observer.called("redrawFlaggedRows"));
 }
 
 TEST_F(AutomationCommandsTest, GettingWithoutFittingEventsChangesNothing) {

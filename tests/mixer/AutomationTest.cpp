@@ -1,5 +1,3 @@
-#include "mixer/Automation.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "mixer/Automation.h"
 #include "mixer/CurvePoints.h"
 #include "platform/memory/Allocation.h"
 
@@ -240,15 +239,19 @@ TEST(AutomationThreadsTest, AWalkerNeverMeetsAReleasedPoint) {
     automation.copyCurve(0, 0, 0);
 
     std::atomic<bool> done{false};
+    std::atomic<long> passes{0};
     std::atomic<long> badValues{0};
     std::thread walker([&] {
         const AutomationCurve* curve = automation.curve(0, 0, 0);
         while (!done.load(std::memory_order_acquire)) {
             for (const AutomationPoint* p = curve->first(); p != nullptr; p = p->next())
                 if (p->value() < 0 || p->value() > 127 || p->position() < 0) ++badValues;
+            ++passes;
         }
     });
-    for (int round = 0; round < 300; ++round) {
+    while (passes.load() == 0)
+        std::this_thread::yield();
+    for (int round = 0; round < 2000; ++round) {
         automation.addAutomationPoint(0, 0, 0, (round * 37) % 16384, round % 128);
         automation.removeAutomationPoint(0, 0, 0, automation.curve(0, 0, 0)->first());
         automation.moveAutomationPoint(0, 0, 0, automation.curve(0, 0, 0)->last(),
@@ -260,6 +263,7 @@ TEST(AutomationThreadsTest, AWalkerNeverMeetsAReleasedPoint) {
     done.store(true, std::memory_order_release);
     walker.join();
 
+    EXPECT_GT(passes.load(), 1);
     EXPECT_EQ(badValues.load(), 0);
     EXPECT_GT(automation.retiredPointCount(), 0u);
     automation.releaseRetiredPoints();

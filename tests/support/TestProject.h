@@ -28,6 +28,9 @@ public:
     void redrawMarkerLanes() override { calls.emplace_back("redrawMarkerLanes"); }
     void redrawBarRuler() override { calls.emplace_back("redrawBarRuler"); }
     void updateTransportSwitches() override { calls.emplace_back("updateTransportSwitches"); }
+    void updateTitle() override { calls.emplace_back("updateTitle"); }
+    void refreshAll() override { calls.emplace_back("refreshAll"); }
+    void stopPlayback() override { calls.emplace_back("stopPlayback"); }
     void closeEditorFor(const Sequence& sequence) override {
         calls.push_back("closeEditorFor " + std::string(sequence.source().name.view()));
     }

@@ -152,7 +152,7 @@ TEST_F(SysExFileCommands, AFailedSaveSaysSoKeepsThePreviousFileAndSendsNothing) 
 TEST_F(SysExFileCommands, TextsComeFromTheirCatalogNumbers) {
     std::map<int, std::string> texts;
     for (int n : {182, 188, 189, 210, 211, 268, 269, 285, 286})
-        texts[n] = "#" + std::to_string(n);
+        texts[n] = std::string("#").append(std::to_string(n));  // GCC 12 warns falsely on "#" + ...
     ScopedCatalog catalog(Catalog("test", texts));
     addThreeMessages();
 

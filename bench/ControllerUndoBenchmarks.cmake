@@ -1,0 +1,1 @@
+trelvo_add_benchmark(controller_undo_bench ${CMAKE_CURRENT_LIST_DIR}/ControllerUndoBench.cpp)

@@ -1,0 +1,182 @@
+#include "files/ProjectCommands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "catalog/Catalog.h"
+#include "files/ProjectFile.h"
+#include "model/Markers.h"
+#include "model/Project.h"
+#include "model/ProjectReset.h"
+#include "model/SequenceCommands.h"
+#include "model/SequenceSelection.h"
+#include "platform/files/ProgramPaths.h"
+#include "platform/ui/FileRequester.h"
+#include "settings/EnvironmentSettings.h"
+
+namespace trelvo {
+
+namespace {
+
+struct FileKindInfo {
+    int loadTitle;
+    int saveTitle;
+    std::vector<std::string> extensions;
+    std::string_view saveExtension;
+};
+
+FileKindInfo infoFor(FileKind kind) {
+    switch (kind) {
+        case FileKind::Project: return {186, 187, {".trelvo"}, ".trelvo"};
+        case FileKind::Midi: return {190, 191, {".mid", ".midi"}, ".mid"};
+        case FileKind::SysEx: return {285, 286, {".sysex", ".syx"}, ".syx"};
+    }
+    return {186, 187, {}, ""};
+}
+
+const std::string& drawerFor(const EnvironmentSettings& environment, FileKind kind) {
+    switch (kind) {
+        case FileKind::Midi: return environment.path_midi;
+        case FileKind::SysEx: return environment.path_sysex;
+        case FileKind::Project: break;
+    }
+    return environment.path_project;
+}
+
+PathText& pathFor(Project& project, FileKind kind) {
+    switch (kind) {
+        case FileKind::Midi: return project.midiFilePath;
+        case FileKind::SysEx: return project.sysexFilePath;
+        case FileKind::Project: break;
+    }
+    return project.projectPath;
+}
+
+bool canBeRead(const PathText& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool ask(Project& project, int text, int buttons = 78) {
+    return project.requester().askQuestion(catalogText(text), catalogText(buttons)) == 1;
+}
+
+// What follows every load: the markers in force at 0, a fresh selection, the
+// windows redrawn and the programs sent.
+void afterLoad(Project& project) {
+    setCurrentMarkers(project, 0);
+    setPositionMarkers(project);
+    clearSelectionSummary(project);
+    project.observer().refreshAll();
+    for (int track = 0; track < project.trackCount; ++track) project.observer().sendTrackProgram(track);
+}
+
+void saveTo(FileCommandContext& context, const std::filesystem::path& file) {
+    Project& project = context.project;
+    // Saved alias counts count the aliases in tracks only.
+    adjustClipboardAliasCounts(project, -1);
+    saveProject(project, file);
+    adjustClipboardAliasCounts(project, +1);
+}
+
+}  // namespace
+
+void ensureExtension(PathText& path, std::string_view extension) {
+    const std::string_view text = path.view();
+    const std::size_t dot = text.rfind('.');
+    if (dot != std::string_view::npos && text.substr(dot) == extension) return;
+    path.append(extension);
+}
+
+bool askLoadFile(FileCommandContext& context, FileKind kind) {
+    const FileKindInfo info = infoFor(kind);
+    FileRequest request{std::string(catalogText(info.loadTitle)), drawerFor(context.environment, kind),
+                        info.extensions, FileRequestMode::Load};
+    const std::optional<std::string> chosen = context.files.askForFile(request);
+    if (!chosen) return false;
+    pathFor(context.project, kind).assign(*chosen);
+    return true;
+}
+
+bool askSaveFile(FileCommandContext& context, FileKind kind) {
+    const FileKindInfo info = infoFor(kind);
+    FileRequest request{std::string(catalogText(info.saveTitle)), drawerFor(context.environment, kind),
+                        info.extensions, FileRequestMode::Save};
+    const std::optional<std::string> chosen = context.files.askForFile(request);
+    if (!chosen) return false;
+    PathText& path = pathFor(context.project, kind);
+    path.assign(*chosen);
+    ensureExtension(path, info.saveExtension);
+    if (canBeRead(path)) return ask(context.project, 188, 189);
+    return true;
+}
+
+void openStartProject(FileCommandContext& context, const std::optional<std::filesystem::path>& file) {
+    Project& project = context.project;
+    std::filesystem::path path;
+    if (file) {
+        path = *file;
+    } else if (context.environment.start_project_active != 0) {
+        path = context.paths.resolveForRead(context.environment.start_project);
+    } else {
+        return;
+    }
+    if (!loadProject(project, path)) return;
+    if (file) project.projectPath.assign(file->string());
+    afterLoad(project);
+}
+
+void loadProjectFromPath(FileCommandContext& context) {
+    Project& project = context.project;
+    if (project.playerRunning()) project.observer().stopPlayback();
+    if (!loadProject(project, project.projectPath.c_str())) project.projectPath.clear();
+    project.observer().updateTitle();
+    afterLoad(project);
+}
+
+void newProjectCommand(FileCommandContext& context) {
+    Project& project = context.project;
+    if (!ask(project, 79)) return;
+    if (project.playerRunning()) project.observer().stopPlayback();
+    clearProject(project);
+    newProject(project);
+    openStartProject(context, std::nullopt);
+    project.projectPath.clear();
+    project.observer().updateTitle();
+    project.observer().refreshAll();
+}
+
+void loadProjectCommand(FileCommandContext& context) {
+    if (askLoadFile(context, FileKind::Project)) loadProjectFromPath(context);
+}
+
+void saveProjectCommand(FileCommandContext& context) {
+    Project& project = context.project;
+    if (!project.projectPath.empty()) {
+        saveTo(context, project.projectPath.c_str());
+        return;
+    }
+    if (!askSaveFile(context, FileKind::Project)) return;
+    saveTo(context, project.projectPath.c_str());
+    project.observer().updateTitle();
+}
+
+void saveProjectAsCommand(FileCommandContext& context) {
+    if (!askSaveFile(context, FileKind::Project)) return;
+    saveTo(context, context.project.projectPath.c_str());
+    context.project.observer().updateTitle();
+}
+
+void saveAsStartProjectCommand(FileCommandContext& context) {
+    Project& project = context.project;
+    const std::string question =
+        std::string(catalogText(267)) + context.environment.start_project + "'?";
+    if (project.requester().askQuestion(question, catalogText(78)) != 1) return;
+    saveTo(context, context.paths.resolveForWrite(context.environment.start_project));
+}
+
+}  // namespace trelvo

@@ -1,0 +1,151 @@
+#include "files/ProjectCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "files/ProjectFile.h"
+#include "model/ProjectReset.h"
+#include "platform/files/ProgramPaths.h"
+#include "platform/ui/ScriptedFileRequester.h"
+#include "settings/EnvironmentSettings.h"
+#include "support/SongBuilder.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestProject.h"
+
+namespace trelvo {
+namespace {
+
+using test::addSequence;
+using test::sequencesOf;
+using Messages = std::vector<std::string>;
+
+TEST(EnsureExtensionTest, AddsTheExtensionUnlessThePathEndsInItExactly) {
+    struct Case {
+        const char* path;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"My Song", "My Song.trelvo"},
+        {"song.mid.trelvo", "song.mid.trelvo"},
+        {"song.TRELVO", "song.TRELVO.trelvo"},
+        {"dir.v2/song", "dir.v2/song.trelvo"},
+        {"", ".trelvo"},
+    };
+    for (const Case& c : cases) {
+        PathText path(c.path);
+        ensureExtension(path, ".trelvo");
+        EXPECT_EQ(path, c.result) << c.path;
+    }
+    PathText full(std::string(1020, 'a'));
+    ensureExtension(full, ".trelvo");
+    EXPECT_EQ(full.size(), PathText::kCapacity);  // kept to the field
+}
+
+class ProjectCommandsTest : public ::testing::Test {
+protected:
+    ProjectCommandsTest() {
+        environment.path_project = (folder / "Projects").string();
+        environment.start_project = "PROGDIR:System/Autoload.trelvo";
+    }
+
+    test::TemporaryFolder folder;
+    test::TestProject song;
+    ScriptedFileRequester files;
+    EnvironmentSettings environment;
+    ProgramPaths paths{folder / "prog", folder / "user", [](const std::filesystem::path&) { return true; }};
+    FileCommandContext context{song.project, files, environment, paths};
+};
+
+TEST_F(ProjectCommandsTest, SavingAnUnsavedProjectAsksAndCancellingWritesNothing) {
+    saveProjectCommand(context);
+    ASSERT_EQ(files.requests().size(), 1u);
+    EXPECT_EQ(files.requests()[0].title, "Save Trelvo Project");
+    EXPECT_EQ(files.requests()[0].initialDrawer, environment.path_project);
+    EXPECT_EQ(files.requests()[0].mode, FileRequestMode::Save);
+    EXPECT_FALSE(song.observer.called("updateTitle"));
+    EXPECT_TRUE(song.project.projectPath.empty());
+}
+
+TEST_F(ProjectCommandsTest, SaveAsAddsTheExtensionAndAsksBeforeOverwriting) {
+    const std::string chosen = (folder / "My Song").string();
+    files.queueAnswer(chosen);
+    saveProjectAsCommand(context);
+    EXPECT_TRUE(std::filesystem::exists(chosen + ".trelvo"));
+    EXPECT_EQ(song.project.projectPath, chosen + ".trelvo");
+    EXPECT_TRUE(song.requester.calls().empty());
+
+    for (int answer : {0, 1}) {  // Cancel, then Overwrite
+        song.requester.clearCalls();
+        song.project.projectPath.clear();
+        files.queueAnswer(chosen);
+        song.requester.queueAnswer(answer);
+        EXPECT_EQ(askSaveFile(context, FileKind::Project), answer == 1);
+        ASSERT_EQ(song.requester.calls().size(), 1u);
+        EXPECT_EQ(song.requester.calls()[0].text, "File with this name already exists");
+        EXPECT_EQ(song.requester.calls()[0].buttons, "Overwrite|Cancel");
+    }
+}
+
+TEST_F(ProjectCommandsTest, SavedAliasCountsLeaveOutTheClipboard) {
+    Sequence* s = addSequence(song.project, 0, 0, 1024);
+    s->marked = 1;
+    copySequences(song.project);
+    ASSERT_EQ(s->aliasCount, 1);
+    song.project.projectPath.assign((folder / "clip.trelvo").string());
+    saveProjectCommand(context);
+    EXPECT_EQ(s->aliasCount, 1);  // back after saving
+
+    test::TestProject loaded;
+    ASSERT_TRUE(loadProject(loaded.project, folder / "clip.trelvo"));
+    EXPECT_EQ(sequencesOf(loaded.project, 0)[0]->aliasCount, 0);
+}
+
+TEST_F(ProjectCommandsTest, NewLoadsTheActiveStartProjectWithoutTakingItsPath) {
+    addSequence(song.project, 0, 0, 1024);
+    test::TestProject startSong;
+    addSequence(startSong.project, 0, 2048, 3072);
+    ASSERT_TRUE(saveProject(startSong.project, folder / "prog/System/Autoload.trelvo"));
+    environment.start_project_active = 1;
+    song.project.projectPath.assign("/somewhere/old.trelvo");
+
+    song.requester.queueAnswer(1);  // Yes
+    newProjectCommand(context);
+    EXPECT_EQ(song.requester.calls()[0].text, "Really start new project?");
+    ASSERT_EQ(sequencesOf(song.project, 0).size(), 1u);
+    EXPECT_EQ(sequencesOf(song.project, 0)[0]->start, 2048);
+    EXPECT_TRUE(song.project.projectPath.empty());
+
+    saveProjectCommand(context);  // asks for a file, as the song has none
+    EXPECT_EQ(files.requests().size(), 1u);
+}
+
+TEST_F(ProjectCommandsTest, NewAnsweredNoKeepsTheSong) {
+    addSequence(song.project, 0, 0, 1024);
+    song.requester.queueAnswer(0);
+    newProjectCommand(context);
+    EXPECT_EQ(sequencesOf(song.project, 0).size(), 1u);
+}
+
+TEST_F(ProjectCommandsTest, AFailedLoadEmptiesTheProjectPath) {
+    files.queueAnswer((folder / "missing.trelvo").string());
+    loadProjectCommand(context);
+    EXPECT_TRUE(song.project.projectPath.empty());
+    EXPECT_EQ(song.requester.messages(), Messages{"Could not load project: No such file or directory"});
+
+    ASSERT_TRUE(saveProject(song.project, folder / "there.trelvo"));
+    files.queueAnswer((folder / "there.trelvo").string());
+    loadProjectCommand(context);
+    EXPECT_EQ(song.project.projectPath, (folder / "there.trelvo").string());
+    EXPECT_TRUE(song.observer.called("refreshAll"));
+}
+
+TEST_F(ProjectCommandsTest, SaveAsStartProjectAsksWithThePath) {
+    song.project.projectPath.assign("/kept.trelvo");
+    song.requester.queueAnswer(1);
+    saveAsStartProjectCommand(context);
+    EXPECT_EQ(song.requester.calls()[0].text, "Save as 'PROGDIR:System/Autoload.trelvo'?");
+    EXPECT_TRUE(std::filesystem::exists(folder / "prog/System/Autoload.trelvo"));
+    EXPECT_EQ(song.project.projectPath, "/kept.trelvo");
+}
+
+}  // namespace
+}  // namespace trelvo

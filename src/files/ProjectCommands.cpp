@@ -1,8 +1,5 @@
 #include "files/ProjectCommands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "catalog/Catalog.h"
@@ -20,22 +17,6 @@ namespace trelvo {
 
 namespace {
 
-struct FileKindInfo {
-    int loadTitle;
-    int saveTitle;
-    std::vector<std::string> extensions;
-    std::string_view saveExtension;
-};
-
-FileKindInfo infoFor(FileKind kind) {
-    switch (kind) {
-        case FileKind::Project: return {186, 187, {".trelvo"}, ".trelvo"};
-        case FileKind::Midi: return {190, 191, {".mid", ".midi"}, ".mid"};
-        case FileKind::SysEx: return {285, 286, {".sysex", ".syx"}, ".syx"};
-    }
-    return {186, 187, {}, ""};
-}
-
 const std::string& drawerFor(const EnvironmentSettings& environment, FileKind kind) {
     switch (kind) {
         case FileKind::Midi: return environment.path_midi;
@@ -52,13 +33,6 @@ PathText& pathFor(Project& project, FileKind kind) {
         case FileKind::Project: break;
     }
     return project.projectPath;
-}
-
-bool canBeRead(const PathText& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
 }
 
 bool ask(Project& project, int text, int buttons = 78) {
@@ -85,33 +59,18 @@ void saveTo(FileCommandContext& context, const std::filesystem::path& file) {
 
 }  // namespace
 
-void ensureExtension(PathText& path, std::string_view extension) {
-    const std::string_view text = path.view();
-    const std::size_t dot = text.rfind('.');
-    if (dot != std::string_view::npos && text.substr(dot) == extension) return;
-    path.append(extension);
-}
-
 bool askLoadFile(FileCommandContext& context, FileKind kind) {
-    const FileKindInfo info = infoFor(kind);
-    FileRequest request{std::string(catalogText(info.loadTitle)), drawerFor(context.environment, kind),
-                        info.extensions, FileRequestMode::Load};
-    const std::optional<std::string> chosen = context.files.askForFile(request);
+    const auto chosen = askFileToLoad(context.files, kind, drawerFor(context.environment, kind));
     if (!chosen) return false;
     pathFor(context.project, kind).assign(*chosen);
     return true;
 }
 
 bool askSaveFile(FileCommandContext& context, FileKind kind) {
-    const FileKindInfo info = infoFor(kind);
-    FileRequest request{std::string(catalogText(info.saveTitle)), drawerFor(context.environment, kind),
-                        info.extensions, FileRequestMode::Save};
-    const std::optional<std::string> chosen = context.files.askForFile(request);
+    const auto chosen = askFileToSave(context.files, context.project.requester(), kind,
+                                      drawerFor(context.environment, kind));
     if (!chosen) return false;
-    PathText& path = pathFor(context.project, kind);
-    path.assign(*chosen);
-    ensureExtension(path, info.saveExtension);
-    if (canBeRead(path)) return ask(context.project, 188, 189);
+    pathFor(context.project, kind).assign(*chosen);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/FixedString.h"
+#include "files/FileRequests.h"
 
 namespace trelvo {
 
@@ -22,13 +23,6 @@ struct FileCommandContext {
     const EnvironmentSettings& environment;
     const ProgramPaths& paths;
 };
-
-// The three kinds of files the program asks for.
-enum class FileKind { Project, Midi, SysEx };
-
-// Appends `extension` unless the path already ends in it exactly (the text
-// from the last '.'); the path keeps its 1024-character limit.
-void ensureExtension(PathText& path, std::string_view extension);
 
 // Asks for a file of a kind to load; on OK its path is the kind's file path
 // (project, MIDI or SysEx file path) and the result true.

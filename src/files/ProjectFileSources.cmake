@@ -2,4 +2,4 @@ target_sources(trelvo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChunkBuffer.cpp ${CMAKE_CURRENT_LIST_DIR}/TagRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectChunkTable.cpp ${CMAKE_CURRENT_LIST_DIR}/SongChunks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectLoad.cpp ${CMAKE_CURRENT_LIST_DIR}/ProjectSave.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProjectCommands.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectCommands.cpp ${CMAKE_CURRENT_LIST_DIR}/FileRequests.cpp)

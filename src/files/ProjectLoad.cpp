@@ -150,6 +150,9 @@ bool loadProject(Project& project, const std::filesystem::path& file) {
 
     clearProject(project);
     resetProjectToDefaults(project);
+    // The file names the ports; the links follow once it is read.
+    project.ports.clearPortNames();
+    project.ports.resetLatencies();
 
     ProjectLoad load{project, {}};
     std::uint64_t remaining = static_cast<std::uint64_t>(info.st_size) - 6;

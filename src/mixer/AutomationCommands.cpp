@@ -22,9 +22,10 @@ std::int64_t gridAtOrAfter(std::int64_t origin, std::int64_t position) {
     return origin + steps * kConversionStep;
 }
 
-// Appends the curve's control changes to the track's pending sequence; false
-// when appendEvent ran out of memory (it has said so).
-bool appendCurveEvents(Project& project, int track, const AutomationCurve& curve, int controller) {
+// Appends the curve's control changes to the track's pending sequence. The
+// first memory shortage ends it: appendEvent has said so, and going on would
+// only repeat the message.
+void appendCurveEvents(Project& project, int track, const AutomationCurve& curve, int controller) {
     const AutomationPoint* p = curve.first();
     const std::int64_t origin = beatFloor(p->position());
     std::int64_t position = origin;
@@ -36,14 +37,14 @@ bool appendCurveEvents(Project& project, int track, const AutomationCurve& curve
             q = p->next();
         }
         // Positions stay below the last point's, so they fit in a Tick.
-        if (q == nullptr) return true;
+        if (q == nullptr) return;
         const int value = interpolateAutomation(p->position(), p->value(), q->position(),
                                                 q->value(), static_cast<Tick>(position));
         if (value != lastValue) {
             if (!appendEvent(project, track, static_cast<Tick>(position), kControlChangeChannel1,
                              static_cast<std::uint8_t>(controller),
                              static_cast<std::uint8_t>(value)))
-                return false;
+                return;
             lastValue = value;
         }
         // A flat stretch sends nothing more until its end: jump there rather

@@ -22,7 +22,10 @@ void clearProject(Project& project) {
         }
     }
     project.activeSequence = nullptr;
+    project.transformers.clearTransformers();
     project.samplerProjectPath.clear();
+    // Whatever the ports last sounded belongs to the song that goes.
+    project.ports.clearNoteStates();
 }
 
 void resetProjectToDefaults(Project& project) {
@@ -37,6 +40,7 @@ void resetProjectToDefaults(Project& project) {
     project.samplerProjectPath.clear();
     project.loop.start = 0;
     project.loop.end = 4096;
+    project.mixer.resetMixer();
     project.currentMarkers = {};
     project.positionMarkers = {};
 }

@@ -31,13 +31,9 @@ TEST(EnsureExtensionTest, AddsTheExtensionUnlessThePathEndsInItExactly) {
         {"", ".trelvo"},
     };
     for (const Case& c : cases) {
-        PathText path(c.path);
-        ensureExtension(path, ".trelvo");
-        EXPECT_EQ(path, c.result) << c.path;
+        EXPECT_EQ(ensureExtension(c.path, ".trelvo"), c.result) << c.path;
     }
-    PathText full(std::string(1020, 'a'));
-    ensureExtension(full, ".trelvo");
-    EXPECT_EQ(full.size(), PathText::kCapacity);  // kept to the field
+    EXPECT_EQ(ensureExtension(std::string(1020, 'a'), ".trelvo").size(), PathText::kCapacity);
 }
 
 class ProjectCommandsTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include "platform/ui/ScriptedFileRequester.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestProject.h"
-#include "sysex/EnsureExtension.h"
+#include "files/FileRequests.h"
 #include "sysex/SysExFileCommands.h"
 #include "sysex/SysExTestSupport.h"
 

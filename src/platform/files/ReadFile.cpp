@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
@@ -20,18 +21,31 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path,
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
-        std::string content;
-        char buffer[4096];
+        // One read of the size the file has; a file that grows meanwhile is
+        // read on in pieces.
+        std::string content(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t size = 0;
         for (;;) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (size == content.size()) {
+                // Read as big as it was: is that all of it?
+                char probe;
+                const ssize_t more = ::read(fd, &probe, 1);
+                if (more < 0 && errno == EINTR) continue;
+                if (more == 0) text = std::move(content);
+                if (more <= 0 || content.size() >= maxBytes) break;
+                content.resize(std::min(maxBytes, std::max<std::size_t>(content.size() * 2, 4096)));
+                content[size++] = probe;
+                continue;
+            }
+            const ssize_t count = ::read(fd, content.data() + size, content.size() - size);
             if (count < 0 && errno == EINTR) continue;
             if (count < 0) break;
             if (count == 0) {
+                content.resize(size);
                 text = std::move(content);
                 break;
             }
-            if (static_cast<std::size_t>(count) > maxBytes - content.size()) break;  // it grew
-            content.append(buffer, static_cast<std::size_t>(count));
+            size += static_cast<std::size_t>(count);
         }
     }
     ::close(fd);

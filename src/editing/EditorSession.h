@@ -19,12 +19,11 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // Starts editing an original (for an alias its original; the editor asks
-    // the user before, see openEditor): the
-    // history of any sequence shown before is cleared, the reference
-    // forgotten, the lanes built, all marks cleared and the opening step
-    // recorded. The lanes are named from the controller table of the
-    // instrument that serves the track's port and channel.
+    // Starts editing an original (an alias's original; the window has asked
+    // the user before): the history of any sequence shown before is cleared,
+    // the reference forgotten, the lanes built, all marks cleared and the
+    // opening step recorded. The lanes are named from the controller table of
+    // the instrument that serves the track's port and channel.
     void open(Project& project, Sequence& sequence);
 
     // Forgets the sequence and clears the history.

@@ -42,6 +42,7 @@ bool ask(Project& project, int text, int buttons = 78) {
 // What follows every load: the markers in force at 0, a fresh selection, the
 // windows redrawn and the programs sent.
 void afterLoad(Project& project) {
+    project.sysex.makeFirstGroupCurrent();
     setCurrentMarkers(project, 0);
     setPositionMarkers(project);
     clearSelectionSummary(project);

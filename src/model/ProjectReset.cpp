@@ -13,6 +13,7 @@ namespace trelvo {
 void clearProject(Project& project) {
     makeClipboardReal(project);
     freeMarkers(project);
+    project.sysex.clearSysExLibrary();
     for (int track = 0; track < kMaxTracks; ++track) {
         freeTrackSequences(project, track);
         TrackRowState& row = project.row(track);
@@ -23,6 +24,7 @@ void clearProject(Project& project) {
     }
     project.activeSequence = nullptr;
     project.transformers.clearTransformers();
+    project.automation.clearAutomation();
     project.samplerProjectPath.clear();
     // Whatever the ports last sounded belongs to the song that goes.
     project.ports.clearNoteStates();
@@ -50,6 +52,7 @@ void newProject(Project& project) {
     addDefaultMarkers(project);
     setPositionMarkers(project);
     clearSelectionSummary(project);
+    project.sysex.setCurrentGroup(project.sysex.addSysExGroup(catalogText(76)));
     project.activeTrack = 0;
 }
 

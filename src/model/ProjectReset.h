@@ -5,7 +5,8 @@ namespace trelvo {
 class Project;
 
 // Frees the song: makes the clipboard real (so it no longer refers to the
-// song's sequences), frees the markers, every track's and pending sequence
+// song's sequences), frees the markers, the SysEx library, every track's and
+// pending sequence
 // and the controller transformers, empties the sampler project path and
 // forgets what the ports last sounded.
 void clearProject(Project& project);
@@ -17,8 +18,8 @@ void clearProject(Project& project);
 void resetProjectToDefaults(Project& project);
 
 // A new project on a cleared one: the defaults, the three default markers
-// taken as current and position markers, an empty selection summary and
-// track 0 active.
+// taken as current and position markers, an empty selection summary, the
+// SysEx group "Standard" as the current group and track 0 active.
 void newProject(Project& project);
 
 }  // namespace trelvo

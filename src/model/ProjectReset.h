@@ -6,9 +6,8 @@ class Project;
 
 // Frees the song: makes the clipboard real (so it no longer refers to the
 // song's sequences), frees the markers, the SysEx library, every track's and
-// pending sequence
-// and the controller transformers, empties the sampler project path and
-// forgets what the ports last sounded.
+// pending sequence, the automation curves and the controller transformers,
+// empties the sampler project path and forgets what the ports last sounded.
 void clearProject(Project& project);
 
 // The defaults of a new project on a cleared one, without markers: every

@@ -543,7 +543,10 @@ TEST_F(SmfImportTest, AFileCutAtAnyByteImportsWhatItHolds) {
         const bool replaced = import(file.substr(0, size));
         EXPECT_EQ(replaced, size >= 14);
         expectSound(project(), messages());
-        if (replaced && size < file.size()) EXPECT_EQ(messages().front(), catalogText(179));
+        if (replaced && size < file.size()) {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().front(), catalogText(179));
+        }
     }
 }
 

@@ -32,4 +32,10 @@ int runInstrumentsCommand(CliContext& context);
 // Prints as JSON what loading a raw SysEx file into an empty group gives.
 int runSysExCommand(CliContext& context);
 
+// Prints as JSON the project that loading or importing a file gives.
+int runDumpCommand(CliContext& context);
+
+// Loads or imports IN and saves OUT by its extension.
+int runConvertCommand(CliContext& context);
+
 }  // namespace trelvo::cli

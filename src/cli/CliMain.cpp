@@ -22,6 +22,9 @@ constexpr std::string_view kUsage =
     "  settings    print the effective environment and window settings\n"
     "  instruments print the instruments of System/Instruments/ as JSON\n"
     "  sysex FILE  print as JSON what loading a raw SysEx file (.syx) gives\n"
+    "  dump FILE   print as JSON the project a .trelvo file loads or a MIDI file imports as\n"
+    "  convert IN OUT\n"
+    "              load or import IN and save OUT as .trelvo, .mid or .midi\n"
     "  help        print this text\n"
     "\n"
     "Options:\n"
@@ -39,6 +42,8 @@ constexpr Command kCommands[] = {
     {"settings", runSettingsCommand},
     {"instruments", runInstrumentsCommand},
     {"sysex", runSysExCommand},
+    {"dump", runDumpCommand},
+    {"convert", runConvertCommand},
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "editing/EventMerge.h"
-#include "editing/NoteMarking.h"
 #include "editing/TickArithmetic.h"
 #include "model/EventList.h"
 #include "model/EventOrder.h"
@@ -26,8 +25,8 @@ std::size_t countMarked(EventBlock* first) {
 }
 
 // Copies go behind the events of their position, and the backward walk never
-// meets one. Quadratic; for lists out of order (and without scratch room),
-// where the merge below doesn't give the same order.
+// meets one. Quadratic; only for lists out of order, where the pass below
+// doesn't give the same order.
 void duplicateOneByOne(Project& project, Sequence& sequence) {
     const EventSlot end = findEndOfList(sequence.events);
     EventSlot slot = end;

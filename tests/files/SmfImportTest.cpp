@@ -453,7 +453,8 @@ TEST_F(SmfImportTest, NoMemoryForAChunkStopsReadingButKeepsWhatWasRead) {
             const auto scope = AllocationFailureScope::failOnly(n);
             ASSERT_TRUE(import(file));
         }
-        if (std::count(messages().begin(), messages().end(), noChunk) == 0) continue;
+        const std::vector<std::string> shown = messages();
+        if (std::count(shown.begin(), shown.end(), noChunk) == 0) continue;
         EXPECT_EQ(messages(), std::vector<std::string>{noChunk});
         // The chunks before the failed one were read whole, none after it.
         std::string read;
@@ -478,7 +479,11 @@ TEST_F(SmfImportTest, NoMemoryForEventsEndsTheChunk) {
         smf(1, 96, {endOfTrack(), track, event(0, {0x90, 1, 1}) + endOfTrack()});
     const std::string noSequence(catalogText(59));
     const std::string noBlock(catalogText(173));
-    int runs = 0;
+    const auto eventsIn = [this](int index) -> std::size_t {
+        const std::vector<Sequence*> list = test::sequencesOf(project(), index);
+        return list.empty() ? 0 : test::eventsOf(*list.front()).size();
+    };
+    std::set<std::size_t> storedBeforeFailure;
     for (std::uint64_t n = 1; n < 60; ++n) {
         SCOPED_TRACE(n);
         song.requester.clearCalls();
@@ -489,13 +494,16 @@ TEST_F(SmfImportTest, NoMemoryForEventsEndsTheChunk) {
         if (messages() != std::vector<std::string>{noSequence} &&
             messages() != std::vector<std::string>{noBlock})
             continue;
-        ++runs;
-        // Track 0 stopped at the failure; the next chunk was read.
-        const std::vector<Sequence*> first = test::sequencesOf(project(), 0);
-        EXPECT_LT(first.empty() ? 0u : test::eventsOf(*first.front()).size(), 100u);
-        EXPECT_EQ(eventsOf(1).size(), 1u);
+        // The chunk that met the failure stopped there; the other was read.
+        if (eventsIn(0) == 100) {
+            EXPECT_EQ(eventsIn(1), 0u);
+        } else {
+            EXPECT_EQ(eventsIn(1), 1u);
+            storedBeforeFailure.insert(eventsIn(0));
+        }
     }
-    EXPECT_GE(runs, 2);  // the sequence and a block
+    // No sequence at all, and one full block before the next was missing.
+    EXPECT_EQ(storedBeforeFailure, (std::set<std::size_t>{0, 64}));
 }
 
 // --- Damaged files ----------------------------------------------------------
@@ -509,7 +517,7 @@ std::string richFile() {
                                event(0, {0x92, 60, 100}) + event(48, {62, 90}) +
                                event(48, {0x82, 60, 0}) + event(0, {0xB2, 7, 100}) +
                                event(0, {0xE2, 0, 64}) + event(0, {0xC2, 5}) +
-                               event(0x81, {0x80, 0x00, 0xA2, 60, 1}) + endOfTrack();
+                               event(0x81, {0xA2, 60, 1}) + endOfTrack();
     const std::string track2 = event(0, {0xF7, 2, 1, 2}) + event(0, {0x99, 36, 90}) +
                                meta(0, 0x7F, "xyz") + event(10, {0x89, 36, 0}) + endOfTrack();
     return smf(1, 96, {conductor, track1, track2});

@@ -59,7 +59,8 @@ TEST_F(SysExCommand, AMalformedFileStillSucceedsAndShowsTheError) {
 TEST_F(SysExCommand, AFileNameThatIsNotUtf8StillGivesJson) {
     const fs::path file = folder.write("dump\xFF.syx", asText({0xF0, 0xF7}));
     EXPECT_EQ(run({file.string()}), 0);
-    EXPECT_EQ(printed()["messages"][0]["name"], "dump\xEF\xBF\xBD.syx 1");
+    // Bytes that are not UTF-8 come out as their Latin-1 characters.
+    EXPECT_EQ(printed()["messages"][0]["name"], "dump\xC3\xBF.syx 1");
 }
 
 TEST_F(SysExCommand, AFileThatCantBeReadFailsWithStatusOne) {

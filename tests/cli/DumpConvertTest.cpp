@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/CliMain.h"
+#include "cli/JsonText.h"
+#include "support/TemporaryFolder.h"
+
+namespace trelvo {
+namespace {
+
+// A format-1 file: a conductor track with the song's name and a tempo, and
+// one track with a note from 0 to 384.
+const std::string kSmallSmf(
+    "MThd\0\0\0\6\0\1\0\2\1\0"
+    "MTrk\0\0\0\23\0\377\3\4Song\0\377\121\3\7\241\40\0\377\57\0"
+    "MTrk\0\0\0\16\0\220\74\144\203\0\200\74\0\0\377\57\0",
+    14 + 8 + 19 + 8 + 14);
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& words) {
+    EnvironmentLookup environment = [](std::string_view) -> std::optional<std::string> { return {}; };
+    std::ostringstream out, err;
+    const int status = cli::runCli(words, environment, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(DumpCommandTest, PrintsTheImportedSongWithTheKeysScriptsUse) {
+    test::TemporaryFolder folder;
+    const auto file = folder.write("song.mid", kSmallSmf);
+    const Outcome outcome = run({"dump", file.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto dump = nlohmann::json::parse(outcome.out);
+    for (const char* key : {"name", "track_count", "song_length", "active_track", "smpte_start", "frame_rate",
+                            "loop", "markers", "tracks", "sysex", "outputs", "inputs", "mixer",
+                            "transformers", "automation", "sampler_project", "messages"}) {
+        EXPECT_TRUE(dump.contains(key)) << key;
+    }
+    bool foundNote = false;
+    for (const auto& track : dump["tracks"]) {
+        for (const auto& sequence : track["sequences"]) {
+            if (sequence["events"] == nlohmann::json::parse("[[0,144,60,100],[384,128,60,0]]")) foundNote = true;
+        }
+    }
+    EXPECT_TRUE(foundNote) << outcome.out;
+}
+
+TEST(DumpCommandTest, UnreadableFilesAndWrongWords) {
+    test::TemporaryFolder folder;
+    const auto notSong = folder.write("notes.txt", "hello");
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+    };
+    const Case cases[] = {
+        {{"dump"}, 2},
+        {{"dump", (folder / "missing.trelvo").string()}, 1},
+        {{"dump", notSong.string()}, 1},
+        {{"convert", notSong.string()}, 2},
+        {{"convert", notSong.string(), (folder / "out.txt").string()}, 2},
+        {{"convert", (folder / "missing.mid").string(), (folder / "out.trelvo").string()}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.words).status, c.status) << ::testing::PrintToString(c.words);
+}
+
+TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
+    test::TemporaryFolder folder;
+    const auto midi = folder.write("song.mid", kSmallSmf);
+    const auto project = folder / "song.trelvo";
+    const auto again = folder / "again.mid";
+    ASSERT_EQ(run({"convert", midi.string(), project.string()}).status, 0);
+    ASSERT_EQ(run({"convert", project.string(), again.string()}).status, 0);
+    auto events = [&](const std::filesystem::path& file) {
+        nlohmann::json all = nlohmann::json::array();
+        for (const auto& track : nlohmann::json::parse(run({"dump", file.string()}).out)["tracks"]) {
+            for (const auto& sequence : track["sequences"]) all.push_back(sequence["events"]);
+        }
+        return all;
+    };
+    EXPECT_EQ(events(midi), events(project));
+    EXPECT_EQ(events(project), events(again));
+}
+
+TEST(JsonTextTest, ValidUtf8StaysAndOtherBytesAreLatin1) {
+    EXPECT_EQ(cli::jsonText("Grüße"), "Grüße");
+    EXPECT_EQ(cli::jsonText("Gr\xFC\xDF" "e"), "Grüße");      // Latin-1 bytes
+    EXPECT_EQ(cli::jsonText("\xC3"), "\xC3\x83");            // a cut sequence: its byte as Latin-1
+    EXPECT_EQ(cli::hexBytes(std::vector<std::uint8_t>{0xF0, 0x0A, 0xF7}), "F0 0A F7");
+}
+
+}  // namespace
+}  // namespace trelvo

@@ -4,6 +4,9 @@
 
 #include "catalog/Catalog.h"
 #include "files/ProjectFile.h"
+#include "files/SmfExport.h"
+#include "files/SmfImport.h"
+#include "mixer/MixerCommands.h"
 #include "model/Markers.h"
 #include "model/Project.h"
 #include "model/ProjectReset.h"
@@ -46,8 +49,10 @@ void afterLoad(Project& project) {
     setCurrentMarkers(project, 0);
     setPositionMarkers(project);
     clearSelectionSummary(project);
+    rebuildStrips(project);
     project.observer().refreshAll();
     for (int track = 0; track < project.trackCount; ++track) project.observer().sendTrackProgram(track);
+    sendMix(project);
 }
 
 void saveTo(FileCommandContext& context, const std::filesystem::path& file) {
@@ -137,6 +142,23 @@ void saveAsStartProjectCommand(FileCommandContext& context) {
         std::string(catalogText(267)) + context.environment.start_project + "'?";
     if (project.requester().askQuestion(question, catalogText(78)) != 1) return;
     saveTo(context, context.paths.resolveForWrite(context.environment.start_project));
+}
+
+void importSmfCommand(FileCommandContext& context) {
+    Project& project = context.project;
+    if (!askLoadFile(context, FileKind::Midi)) return;
+    if (project.playerRunning()) project.observer().stopPlayback();
+    if (!importSmf(project, project.midiFilePath.c_str())) return;
+    project.projectPath.clear();
+    project.observer().updateTitle();
+    afterLoad(project);
+}
+
+void exportSmfCommand(FileCommandContext& context) {
+    Project& project = context.project;
+    if (!askSaveFile(context, FileKind::Midi)) return;
+    exportSmf(project, project.midiFilePath.c_str());
+    project.observer().updateTitle();
 }
 
 }  // namespace trelvo

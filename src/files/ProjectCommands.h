@@ -54,4 +54,10 @@ void saveProjectAsCommand(FileCommandContext& context);
 // file; the project path stays.
 void saveAsStartProjectCommand(FileCommandContext& context);
 
+// Project > Import SMF...: the MIDI file replaces the song; the project path
+// empties and the title shows the MIDI file.
+void importSmfCommand(FileCommandContext& context);
+// Project > Export SMF...
+void exportSmfCommand(FileCommandContext& context);
+
 }  // namespace trelvo

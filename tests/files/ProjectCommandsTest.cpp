@@ -143,5 +143,22 @@ TEST_F(ProjectCommandsTest, SaveAsStartProjectAsksWithThePath) {
     EXPECT_EQ(song.project.projectPath, "/kept.trelvo");
 }
 
+TEST_F(ProjectCommandsTest, ImportAndExportGoThroughTheMidiFileRequesters) {
+    addSequence(song.project, 0, 0, 1024, {test::noteOn(0, 60), test::noteOff(100, 60)});
+    song.project.projectPath.assign("/was/here.trelvo");
+    const std::string midi = (folder / "song").string();
+    files.queueAnswer(midi);
+    exportSmfCommand(context);
+    ASSERT_TRUE(std::filesystem::exists(midi + ".mid"));
+    EXPECT_EQ(files.requests()[0].title, "Save MIDI Project");
+
+    files.queueAnswer(midi + ".mid");
+    importSmfCommand(context);
+    EXPECT_EQ(files.requests()[1].title, "Load MIDI Project");
+    EXPECT_TRUE(song.project.projectPath.empty());
+    EXPECT_EQ(song.project.midiFilePath, midi + ".mid");
+    EXPECT_TRUE(song.observer.called("updateTitle"));
+}
+
 }  // namespace
 }  // namespace trelvo

@@ -18,7 +18,8 @@ int runConvertCommand(CliContext& context) {
     const std::string& in = context.args[0];
     const std::string& out = context.args[1];
     if (songFormatOf(out, false) == SongFormat::Unknown) {
-        context.err << "trelvo-cli convert: \"" << out << "\" needs the extension .trelvo, .mid or .midi\n";
+        context.err << "trelvo-cli convert: \"" << out
+                    << "\" needs the extension .trelvo, .mid or .midi\n";
         return 2;
     }
     ConsoleRequester requester(context.err);

@@ -23,10 +23,12 @@ int runDumpCommand(CliContext& context) {
     Project project(requester, observer);
     const bool opened = openSong(project, file);
     nlohmann::ordered_json messages = nlohmann::ordered_json::array();
-    for (const RequesterCall& call : requester.calls()) messages.push_back(jsonText(call.text));
+    for (const RequesterCall& call : requester.calls())
+        messages.push_back(jsonText(call.text));
     if (!opened) {
         context.err << "trelvo-cli dump: cannot read \"" << file << "\"";
-        for (const auto& message : messages) context.err << ": " << message.get<std::string>();
+        for (const auto& message : messages)
+            context.err << ": " << message.get<std::string>();
         context.err << "\n";
         return 1;
     }

@@ -43,7 +43,8 @@ json tracksJson(const Project& project) {
     std::map<const Sequence*, std::pair<int, int>> places;
     for (int t = 0; t < kMaxTracks; ++t) {
         int index = 0;
-        for (const Sequence* s = project.track(t).sequences; s != nullptr; s = s->next) places[s] = {t, index++};
+        for (const Sequence* s = project.track(t).sequences; s != nullptr; s = s->next)
+            places[s] = {t, index++};
     }
     json tracks = json::array();
     for (int t = 0; t < project.trackCount; ++t) {
@@ -59,7 +60,8 @@ json tracksJson(const Project& project) {
                           {"alias_of", nullptr}};
             if (s->isAlias()) {
                 auto place = places.find(s->original);
-                if (place != places.end()) sequence["alias_of"] = {place->second.first, place->second.second};
+                if (place != places.end())
+                    sequence["alias_of"] = {place->second.first, place->second.second};
             } else {
                 json events = json::array();
                 for (EventWalker walk(s->events); !walk.done(); walk.advance()) {
@@ -89,7 +91,8 @@ json sysexJson(const Project& project) {
     for (const SysExGroup* g = project.sysex.firstGroup(); g != nullptr; g = g->next) {
         json messages = json::array();
         for (const SysExMessage* m = g->firstMessage; m != nullptr; m = m->next) {
-            messages.push_back({{"name", jsonText(m->name.view())}, {"bytes", hexBytes(m->bytes())}});
+            messages.push_back(
+                {{"name", jsonText(m->name.view())}, {"bytes", hexBytes(m->bytes())}});
         }
         groups.push_back({{"name", jsonText(g->name.view())},
                           {"port", g->outputPort},
@@ -105,7 +108,8 @@ json portsJson(const Project& project, json& inputs) {
         const OutputPort& port = project.ports.output(p);
         json slots = json::array();
         for (const InstrumentSlot& slot : port.instrumentSlots) {
-            slots.push_back({{"instrument", jsonText(slot.instrument.view())}, {"first_channel", slot.firstChannel}});
+            slots.push_back({{"instrument", jsonText(slot.instrument.view())},
+                             {"first_channel", slot.firstChannel}});
         }
         outputs.push_back({{"cluster", jsonText(port.clusterName.view())},
                            {"thru", port.thru.load()},
@@ -113,7 +117,8 @@ json portsJson(const Project& project, json& inputs) {
                            {"slots", std::move(slots)}});
     }
     inputs = json::array();
-    for (int p = 0; p < kInputPorts; ++p) inputs.push_back(jsonText(project.ports.input(p).clusterName.view()));
+    for (int p = 0; p < kInputPorts; ++p)
+        inputs.push_back(jsonText(project.ports.input(p).clusterName.view()));
     return outputs;
 }
 
@@ -124,8 +129,9 @@ json mixerJson(const Project& project) {
         const MixerChannel& channel = project.mixer.channel(strip.port, strip.channel);
         json knobs = json::array();
         for (int k = 0; k < kMixerKnobs; ++k) {
-            knobs.push_back({{"controller", channel.knobControllers[static_cast<std::size_t>(k)].load()},
-                             {"value", channel.knobValues[static_cast<std::size_t>(k)].load()}});
+            knobs.push_back(
+                {{"controller", channel.knobControllers[static_cast<std::size_t>(k)].load()},
+                 {"value", channel.knobValues[static_cast<std::size_t>(k)].load()}});
         }
         strips.push_back({{"port", strip.port},
                           {"channel", strip.channel},
@@ -156,10 +162,12 @@ json automationJson(const Project& project) {
                 const AutomationCurve* curve = project.automation.curve(p, c, type);
                 if (curve == nullptr || curve->first() == nullptr) continue;
                 json points = json::array();
-                for (const AutomationPoint* point = curve->first(); point != nullptr; point = point->next()) {
+                for (const AutomationPoint* point = curve->first(); point != nullptr;
+                     point = point->next()) {
                     points.push_back({point->position(), point->value()});
                 }
-                curves.push_back({{"port", p}, {"channel", c}, {"type", type}, {"points", std::move(points)}});
+                curves.push_back(
+                    {{"port", p}, {"channel", c}, {"type", type}, {"points", std::move(points)}});
             }
         }
     }
@@ -171,22 +179,24 @@ json automationJson(const Project& project) {
 json projectJson(const Project& project) {
     json inputs;
     json outputs = portsJson(project, inputs);
-    return json{{"name", jsonText(project.name.view())},
-                {"track_count", project.trackCount},
-                {"song_length", project.songLength},
-                {"active_track", project.activeTrack},
-                {"smpte_start", project.smpteStart},
-                {"frame_rate", project.frameRateIndex},
-                {"loop", {{"start", project.loop.start}, {"end", project.loop.end}, {"on", project.loop.enabled}}},
-                {"markers", markersJson(project)},
-                {"tracks", tracksJson(project)},
-                {"sysex", sysexJson(project)},
-                {"outputs", std::move(outputs)},
-                {"inputs", std::move(inputs)},
-                {"mixer", mixerJson(project)},
-                {"transformers", transformersJson(project)},
-                {"automation", automationJson(project)},
-                {"sampler_project", jsonText(project.samplerProjectPath.view())}};
+    return json{
+        {"name", jsonText(project.name.view())},
+        {"track_count", project.trackCount},
+        {"song_length", project.songLength},
+        {"active_track", project.activeTrack},
+        {"smpte_start", project.smpteStart},
+        {"frame_rate", project.frameRateIndex},
+        {"loop",
+         {{"start", project.loop.start}, {"end", project.loop.end}, {"on", project.loop.enabled}}},
+        {"markers", markersJson(project)},
+        {"tracks", tracksJson(project)},
+        {"sysex", sysexJson(project)},
+        {"outputs", std::move(outputs)},
+        {"inputs", std::move(inputs)},
+        {"mixer", mixerJson(project)},
+        {"transformers", transformersJson(project)},
+        {"automation", automationJson(project)},
+        {"sampler_project", jsonText(project.samplerProjectPath.view())}};
 }
 
 }  // namespace trelvo::cli

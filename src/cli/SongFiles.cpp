@@ -31,9 +31,14 @@ SongFormat songFormatOf(const std::filesystem::path& file, bool sniffContent) {
 bool openSong(Project& project, const std::filesystem::path& file) {
     bool opened = false;
     switch (songFormatOf(file, true)) {
-        case SongFormat::Project: opened = loadProject(project, file); break;
-        case SongFormat::Midi: opened = importSmf(project, file); break;
-        case SongFormat::Unknown: return false;
+        case SongFormat::Project:
+            opened = loadProject(project, file);
+            break;
+        case SongFormat::Midi:
+            opened = importSmf(project, file);
+            break;
+        case SongFormat::Unknown:
+            return false;
     }
     if (!opened) return false;
     // What the program does after a load or an import.
@@ -46,9 +51,12 @@ bool openSong(Project& project, const std::filesystem::path& file) {
 
 bool writeSong(Project& project, const std::filesystem::path& file) {
     switch (songFormatOf(file, false)) {
-        case SongFormat::Project: return saveProject(project, file);
-        case SongFormat::Midi: return exportSmf(project, file);
-        case SongFormat::Unknown: break;
+        case SongFormat::Project:
+            return saveProject(project, file);
+        case SongFormat::Midi:
+            return exportSmf(project, file);
+        case SongFormat::Unknown:
+            break;
     }
     return false;
 }

@@ -39,8 +39,7 @@ int runSysExCommand(CliContext& context) {
 
     nlohmann::json messages = nlohmann::json::array();
     for (const SysExMessage* m = group->firstMessage; m != nullptr; m = m->next) {
-        messages.push_back(
-            {{"name", jsonText(m->name.view())}, {"bytes", hexBytes(m->bytes())}});
+        messages.push_back({{"name", jsonText(m->name.view())}, {"bytes", hexBytes(m->bytes())}});
     }
     nlohmann::json shown = nlohmann::json::array();
     for (const RequesterCall& call : requester.calls())

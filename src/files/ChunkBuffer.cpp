@@ -6,7 +6,8 @@
 namespace trelvo {
 
 ChunkBuffer::ChunkBuffer(std::size_t initialCapacity)
-    : storage_(tryAllocateBytes(initialCapacity)), capacity_(storage_ ? initialCapacity : 0),
+    : storage_(tryAllocateBytes(initialCapacity)),
+      capacity_(storage_ ? initialCapacity : 0),
       failed_(!storage_) {}
 
 bool ChunkBuffer::reserve(std::size_t extra) {
@@ -38,7 +39,8 @@ void ChunkBuffer::put16(std::uint16_t value) {
 
 void ChunkBuffer::put32(std::uint32_t value) {
     if (!reserve(4)) return;
-    for (int shift = 24; shift >= 0; shift -= 8) storage_[size_++] = std::byte((value >> shift) & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        storage_[size_++] = std::byte((value >> shift) & 0xFF);
 }
 
 void ChunkBuffer::putBytes(std::span<const std::uint8_t> bytes) {
@@ -53,7 +55,8 @@ void ChunkBuffer::putText(std::string_view text) {
 
 void ChunkBuffer::patch32(std::size_t offset, std::uint32_t value) {
     if (failed_ || offset + 4 > size_) return;
-    for (int i = 0; i < 4; ++i) storage_[offset + static_cast<std::size_t>(i)] = std::byte((value >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        storage_[offset + static_cast<std::size_t>(i)] = std::byte((value >> (24 - 8 * i)) & 0xFF);
 }
 
 }  // namespace trelvo

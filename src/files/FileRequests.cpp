@@ -22,9 +22,12 @@ struct FileKindInfo {
 
 FileKindInfo infoFor(FileKind kind) {
     switch (kind) {
-        case FileKind::Midi: return {190, 191, {".mid", ".midi"}, ".mid"};
-        case FileKind::SysEx: return {285, 286, {".sysex", ".syx"}, ".syx"};
-        case FileKind::Project: break;
+        case FileKind::Midi:
+            return {190, 191, {".mid", ".midi"}, ".mid"};
+        case FileKind::SysEx:
+            return {285, 286, {".sysex", ".syx"}, ".syx"};
+        case FileKind::Project:
+            break;
     }
     return {186, 187, {".trelvo"}, ".trelvo"};
 }
@@ -45,17 +48,20 @@ PathText ensureExtension(std::string_view path, std::string_view extension) {
     return result;
 }
 
-std::optional<std::string> askFileToLoad(FileRequester& files, FileKind kind, std::string_view drawer) {
+std::optional<std::string> askFileToLoad(FileRequester& files, FileKind kind,
+                                         std::string_view drawer) {
     const FileKindInfo info = infoFor(kind);
-    return files.askForFile(FileRequest{std::string(catalogText(info.loadTitle)), std::string(drawer),
-                                        info.extensions, FileRequestMode::Load});
+    return files.askForFile(FileRequest{std::string(catalogText(info.loadTitle)),
+                                        std::string(drawer), info.extensions,
+                                        FileRequestMode::Load});
 }
 
 std::optional<std::string> askFileToSave(FileRequester& files, Requester& requester, FileKind kind,
                                          std::string_view drawer) {
     const FileKindInfo info = infoFor(kind);
-    const std::optional<std::string> chosen = files.askForFile(FileRequest{
-        std::string(catalogText(info.saveTitle)), std::string(drawer), info.extensions, FileRequestMode::Save});
+    const std::optional<std::string> chosen =
+        files.askForFile(FileRequest{std::string(catalogText(info.saveTitle)), std::string(drawer),
+                                     info.extensions, FileRequestMode::Save});
     if (!chosen) return std::nullopt;
     std::string path(ensureExtension(*chosen, info.saveExtension).view());
     if (canBeOpened(path) && requester.askQuestion(catalogText(188), catalogText(189)) != 1) {

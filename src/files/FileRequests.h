@@ -22,7 +22,8 @@ PathText ensureExtension(std::string_view path, std::string_view extension);
 
 // Shows the kind's load requester starting in `drawer`; the chosen path, or
 // nullopt when cancelled.
-std::optional<std::string> askFileToLoad(FileRequester& files, FileKind kind, std::string_view drawer);
+std::optional<std::string> askFileToLoad(FileRequester& files, FileKind kind,
+                                         std::string_view drawer);
 
 // Shows the kind's save requester, adds the kind's extension and, when a file
 // of that name can be opened, asks "File with this name already exists"

@@ -30,6 +30,8 @@ constexpr ChunkCodec kChunks[] = {
 
 }  // namespace
 
-std::span<const ChunkCodec> projectChunks() { return kChunks; }
+std::span<const ChunkCodec> projectChunks() {
+    return kChunks;
+}
 
 }  // namespace trelvo

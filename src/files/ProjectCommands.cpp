@@ -22,18 +22,24 @@ namespace {
 
 const std::string& drawerFor(const EnvironmentSettings& environment, FileKind kind) {
     switch (kind) {
-        case FileKind::Midi: return environment.path_midi;
-        case FileKind::SysEx: return environment.path_sysex;
-        case FileKind::Project: break;
+        case FileKind::Midi:
+            return environment.path_midi;
+        case FileKind::SysEx:
+            return environment.path_sysex;
+        case FileKind::Project:
+            break;
     }
     return environment.path_project;
 }
 
 PathText& pathFor(Project& project, FileKind kind) {
     switch (kind) {
-        case FileKind::Midi: return project.midiFilePath;
-        case FileKind::SysEx: return project.sysexFilePath;
-        case FileKind::Project: break;
+        case FileKind::Midi:
+            return project.midiFilePath;
+        case FileKind::SysEx:
+            return project.sysexFilePath;
+        case FileKind::Project:
+            break;
     }
     return project.projectPath;
 }
@@ -51,7 +57,8 @@ void afterLoad(Project& project) {
     clearSelectionSummary(project);
     rebuildStrips(project);
     project.observer().refreshAll();
-    for (int track = 0; track < project.trackCount; ++track) project.observer().sendTrackProgram(track);
+    for (int track = 0; track < project.trackCount; ++track)
+        project.observer().sendTrackProgram(track);
     sendMix(project);
 }
 
@@ -80,7 +87,8 @@ bool askSaveFile(FileCommandContext& context, FileKind kind) {
     return true;
 }
 
-void openStartProject(FileCommandContext& context, const std::optional<std::filesystem::path>& file) {
+void openStartProject(FileCommandContext& context,
+                      const std::optional<std::filesystem::path>& file) {
     Project& project = context.project;
     std::filesystem::path path;
     if (file) {

@@ -36,7 +36,8 @@ bool askSaveFile(FileCommandContext& context, FileKind kind);
 // Loads a start project: the given file, else the environment's start
 // project when it is active, else nothing. A given file becomes the project
 // path; the start project never does.
-void openStartProject(FileCommandContext& context, const std::optional<std::filesystem::path>& file);
+void openStartProject(FileCommandContext& context,
+                      const std::optional<std::filesystem::path>& file);
 
 // Load (and an opened document): loads the project path; a failed load
 // empties it.

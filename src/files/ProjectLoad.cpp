@@ -123,7 +123,8 @@ void repairSong(Project& project) {
             if (!s->isAlias() && s->aliasCount != 0) updateAliases(project, *s, 0);
         }
     }
-    if (project.activeTrack < 0 || project.activeTrack >= project.trackCount) project.activeTrack = 0;
+    if (project.activeTrack < 0 || project.activeTrack >= project.trackCount)
+        project.activeTrack = 0;
 }
 
 }  // namespace
@@ -142,7 +143,8 @@ bool loadProject(Project& project, const std::filesystem::path& file) {
         project.requester().showMessage(catalogText(232));
         return false;
     }
-    const std::uint16_t version = headerBytes == 6 ? static_cast<std::uint16_t>((header[4] << 8) | header[5]) : 0;
+    const std::uint16_t version =
+        headerBytes == 6 ? static_cast<std::uint16_t>((header[4] << 8) | header[5]) : 0;
     if (version < kOldestVersion) {
         project.requester().showMessage(catalogText(231));
         return false;

@@ -34,7 +34,8 @@ void numberOriginals(const Project& project) {
 
 void clearIdentities(const Project& project) {
     for (int track = 0; track < kMaxTracks; ++track) {
-        for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) s->fileIdentity = 0;
+        for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next)
+            s->fileIdentity = 0;
     }
 }
 
@@ -46,9 +47,11 @@ public:
     bool flush(const ChunkId& id) {
         if (buffer_.failed()) return false;
         std::uint8_t header[8];
-        for (int i = 0; i < 4; ++i) header[i] = static_cast<std::uint8_t>(id[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i)
+            header[i] = static_cast<std::uint8_t>(id[static_cast<std::size_t>(i)]);
         const auto length = static_cast<std::uint32_t>(buffer_.size());
-        for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
         file_.write({reinterpret_cast<const char*>(header), sizeof header});
         const auto bytes = buffer_.bytes();
         file_.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});

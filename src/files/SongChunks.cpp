@@ -17,10 +17,18 @@ namespace {
 
 // Fields narrower than 16 bits are written sign- or zero-extended and read
 // back from their low bits.
-std::uint16_t widened(std::int32_t value) { return static_cast<std::uint16_t>(value); }
-std::int8_t lowSigned8(std::uint32_t value) { return static_cast<std::int8_t>(value & 0xFF); }
-std::uint8_t lowUnsigned8(std::uint32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
-std::int16_t signed16(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
+std::uint16_t widened(std::int32_t value) {
+    return static_cast<std::uint16_t>(value);
+}
+std::int8_t lowSigned8(std::uint32_t value) {
+    return static_cast<std::int8_t>(value & 0xFF);
+}
+std::uint8_t lowUnsigned8(std::uint32_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+std::int16_t signed16(std::uint32_t value) {
+    return static_cast<std::int16_t>(value & 0xFFFF);
+}
 
 }  // namespace
 
@@ -29,14 +37,21 @@ void readInfoChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
     TagRecordReader records(data);
     while (auto record = records.next()) {
         switch (record->tag) {
-            case 0x0002: project.name.assign(record->text()); break;
+            case 0x0002:
+                project.name.assign(record->text());
+                break;
             case 0x0010:
                 project.trackCount = static_cast<std::uint8_t>(
                     std::clamp<int>(lowUnsigned8(record->value), 1, kMaxTracks));
                 break;
-            case 0x0020: project.songLength = static_cast<std::uint16_t>(record->value); break;
-            case 0x0030: project.activeTrack = signed16(record->value); break;
-            default: break;
+            case 0x0020:
+                project.songLength = static_cast<std::uint16_t>(record->value);
+                break;
+            case 0x0030:
+                project.activeTrack = signed16(record->value);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -62,7 +77,8 @@ void readMarkChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
         if (!pending.present || pending.type > 2) return;
         Marker* marker = addMarker(load.project, static_cast<MarkerType>(pending.type),
                                    pending.position, pending.value, pending.beats);
-        if (marker != nullptr && marker->type == MarkerType::Text) marker->text.assign(pending.text);
+        if (marker != nullptr && marker->type == MarkerType::Text)
+            marker->text.assign(pending.text);
     };
     TagRecordReader records(data);
     while (auto record = records.next()) {
@@ -73,11 +89,20 @@ void readMarkChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                 pending.present = true;
                 pending.type = static_cast<std::uint16_t>(record->value);
                 break;
-            case 0x0011: pending.position = record->value; break;
-            case 0x0020: pending.value = static_cast<std::uint16_t>(record->value); break;
-            case 0x0030: pending.beats = static_cast<std::uint16_t>(record->value); break;
-            case 0x0042: pending.text = record->text(); break;
-            default: break;
+            case 0x0011:
+                pending.position = record->value;
+                break;
+            case 0x0020:
+                pending.value = static_cast<std::uint16_t>(record->value);
+                break;
+            case 0x0030:
+                pending.beats = static_cast<std::uint16_t>(record->value);
+                break;
+            case 0x0042:
+                pending.text = record->text();
+                break;
+            default:
+                break;
         }
     }
     create();
@@ -143,19 +168,33 @@ void readTrackChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                 trackIndex = static_cast<int>(v);
                 sequence = nullptr;
                 break;
-            case 0x0012: track.name.assign(record->text()); break;
+            case 0x0012:
+                track.name.assign(record->text());
+                break;
             case 0x0020: {
                 // Ports index tables of 16: a damaged value falls back to port 0.
                 const std::uint8_t port = lowUnsigned8(v);
                 track.port = port < 16 ? port : std::uint8_t{0};
                 break;
             }
-            case 0x0030: track.channel = lowUnsigned8(v); break;
-            case 0x0040: track.bankMsb = lowSigned8(v); break;
-            case 0x0090: track.bankLsb = lowSigned8(v); break;
-            case 0x0050: track.program = lowSigned8(v); break;
-            case 0x0060: track.shift = signed16(v); break;
-            case 0x0070: track.mute = static_cast<std::uint16_t>(v); break;
+            case 0x0030:
+                track.channel = lowUnsigned8(v);
+                break;
+            case 0x0040:
+                track.bankMsb = lowSigned8(v);
+                break;
+            case 0x0090:
+                track.bankLsb = lowSigned8(v);
+                break;
+            case 0x0050:
+                track.program = lowSigned8(v);
+                break;
+            case 0x0060:
+                track.shift = signed16(v);
+                break;
+            case 0x0070:
+                track.mute = static_cast<std::uint16_t>(v);
+                break;
             case 0x0080: {
                 const std::uint8_t lane = lowUnsigned8(v);
                 track.automationLane = lane <= 8 ? lane : std::uint8_t{0};
@@ -171,17 +210,33 @@ void readTrackChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
             default:
                 if (sequence == nullptr) break;
                 switch (record->tag) {
-                    case 0x1011: sequence->end = static_cast<Tick>(v); break;
-                    case 0x1030: sequence->transpose = lowSigned8(v); break;
-                    case 0x1040: sequence->marked = static_cast<std::uint16_t>(v); break;
-                    case 0x1050: sequence->aliasCount = signed16(v); break;
-                    case 0x1022: sequence->name.assign(record->text()); break;
-                    case 0x1061: load.aliases.push_back({sequence, v}); break;
-                    case 0x1071: sequence->fileIdentity = v; break;
-                    case 0x1083:
-                        if (sequence->events == nullptr) readEventList(project, *sequence, record->data);
+                    case 0x1011:
+                        sequence->end = static_cast<Tick>(v);
                         break;
-                    default: break;
+                    case 0x1030:
+                        sequence->transpose = lowSigned8(v);
+                        break;
+                    case 0x1040:
+                        sequence->marked = static_cast<std::uint16_t>(v);
+                        break;
+                    case 0x1050:
+                        sequence->aliasCount = signed16(v);
+                        break;
+                    case 0x1022:
+                        sequence->name.assign(record->text());
+                        break;
+                    case 0x1061:
+                        load.aliases.push_back({sequence, v});
+                        break;
+                    case 0x1071:
+                        sequence->fileIdentity = v;
+                        break;
+                    case 0x1083:
+                        if (sequence->events == nullptr)
+                            readEventList(project, *sequence, record->data);
+                        break;
+                    default:
+                        break;
                 }
         }
     }

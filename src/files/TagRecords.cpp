@@ -6,7 +6,9 @@ namespace trelvo {
 
 namespace {
 
-std::uint16_t big16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t big16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 
 std::uint32_t big32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -17,8 +19,8 @@ std::uint32_t big32(const std::uint8_t* p) {
 
 std::string_view TagRecord::text() const {
     const auto* chars = reinterpret_cast<const char*>(data.data());
-    const std::size_t length =
-        static_cast<std::size_t>(std::find(data.begin(), data.end(), std::uint8_t{0}) - data.begin());
+    const std::size_t length = static_cast<std::size_t>(
+        std::find(data.begin(), data.end(), std::uint8_t{0}) - data.begin());
     return {chars, length};
 }
 

@@ -19,8 +19,8 @@ namespace trelvo {
 
 struct TagRecord {
     std::uint16_t tag = 0;
-    std::uint32_t value = 0;              // types 0 and 1
-    std::span<const std::uint8_t> data;   // types 2 and 3
+    std::uint32_t value = 0;             // types 0 and 1
+    std::span<const std::uint8_t> data;  // types 2 and 3
 
     int type() const { return tag & 0x0F; }
     // A string record's text: up to its first zero byte.

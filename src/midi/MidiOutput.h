@@ -19,7 +19,8 @@ public:
     virtual bool linked(int port) const = 0;
     // A channel message of one to three bytes (data bytes beyond the
     // message's length are ignored).
-    virtual void sendShort(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
+    virtual void sendShort(int port, std::uint8_t status, std::uint8_t data1,
+                           std::uint8_t data2) = 0;
     // A whole System Exclusive message, F0 to F7.
     virtual void sendSysEx(int port, std::span<const std::uint8_t> message) = 0;
 

@@ -81,11 +81,11 @@ public:
         return state == PlayState::Playing || state == PlayState::Recording;
     }
 
-    Name name;                     // the song's name, "Unnamed" in a new project
-    PathText samplerProjectPath;   // the sampler project linked to the song
-    PathText projectPath;          // the song's file; empty for a new, imported or unsaved song
-    PathText midiFilePath;         // the file of the last SMF import or export
-    PathText sysexFilePath;        // the file of the last raw SysEx load or save
+    Name name;                    // the song's name, "Unnamed" in a new project
+    PathText samplerProjectPath;  // the sampler project linked to the song
+    PathText projectPath;         // the song's file; empty for a new, imported or unsaved song
+    PathText midiFilePath;        // the file of the last SMF import or export
+    PathText sysexFilePath;       // the file of the last raw SysEx load or save
 
     std::array<Track, kMaxTracks> tracks;
     std::array<TrackRowState, kMaxTracks> rows;

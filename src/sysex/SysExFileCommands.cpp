@@ -1,9 +1,9 @@
 #include "sysex/SysExFileCommands.h"
 
 #include "catalog/Catalog.h"
+#include "files/FileRequests.h"
 #include "model/Project.h"
 #include "platform/ui/FileRequester.h"
-#include "files/FileRequests.h"
 #include "sysex/SysExLibrary.h"
 #include "sysex/SysExSending.h"
 

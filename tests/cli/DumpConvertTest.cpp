@@ -26,7 +26,9 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::string>& words) {
-    EnvironmentLookup environment = [](std::string_view) -> std::optional<std::string> { return {}; };
+    EnvironmentLookup environment = [](std::string_view) -> std::optional<std::string> {
+        return {};
+    };
     std::ostringstream out, err;
     const int status = cli::runCli(words, environment, out, err);
     return {status, out.str(), err.str()};
@@ -38,15 +40,16 @@ TEST(DumpCommandTest, PrintsTheImportedSongWithTheKeysScriptsUse) {
     const Outcome outcome = run({"dump", file.string()});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto dump = nlohmann::json::parse(outcome.out);
-    for (const char* key : {"name", "track_count", "song_length", "active_track", "smpte_start", "frame_rate",
-                            "loop", "markers", "tracks", "sysex", "outputs", "inputs", "mixer",
-                            "transformers", "automation", "sampler_project", "messages"}) {
+    for (const char* key : {"name", "track_count", "song_length", "active_track", "smpte_start",
+                            "frame_rate", "loop", "markers", "tracks", "sysex", "outputs", "inputs",
+                            "mixer", "transformers", "automation", "sampler_project", "messages"}) {
         EXPECT_TRUE(dump.contains(key)) << key;
     }
     bool foundNote = false;
     for (const auto& track : dump["tracks"]) {
         for (const auto& sequence : track["sequences"]) {
-            if (sequence["events"] == nlohmann::json::parse("[[0,144,60,100],[384,128,60,0]]")) foundNote = true;
+            if (sequence["events"] == nlohmann::json::parse("[[0,144,60,100],[384,128,60,0]]"))
+                foundNote = true;
         }
     }
     EXPECT_TRUE(foundNote) << outcome.out;
@@ -67,7 +70,8 @@ TEST(DumpCommandTest, UnreadableFilesAndWrongWords) {
         {{"convert", notSong.string(), (folder / "out.txt").string()}, 2},
         {{"convert", (folder / "missing.mid").string(), (folder / "out.trelvo").string()}, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.words).status, c.status) << ::testing::PrintToString(c.words);
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.words).status, c.status) << ::testing::PrintToString(c.words);
 }
 
 TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
@@ -79,8 +83,10 @@ TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
     ASSERT_EQ(run({"convert", project.string(), again.string()}).status, 0);
     auto events = [&](const std::filesystem::path& file) {
         nlohmann::json all = nlohmann::json::array();
-        for (const auto& track : nlohmann::json::parse(run({"dump", file.string()}).out)["tracks"]) {
-            for (const auto& sequence : track["sequences"]) all.push_back(sequence["events"]);
+        for (const auto& track :
+             nlohmann::json::parse(run({"dump", file.string()}).out)["tracks"]) {
+            for (const auto& sequence : track["sequences"])
+                all.push_back(sequence["events"]);
         }
         return all;
     };
@@ -90,8 +96,10 @@ TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
 
 TEST(JsonTextTest, ValidUtf8StaysAndOtherBytesAreLatin1) {
     EXPECT_EQ(cli::jsonText("Grüße"), "Grüße");
-    EXPECT_EQ(cli::jsonText("Gr\xFC\xDF" "e"), "Grüße");      // Latin-1 bytes
-    EXPECT_EQ(cli::jsonText("\xC3"), "\xC3\x83");            // a cut sequence: its byte as Latin-1
+    EXPECT_EQ(cli::jsonText("Gr\xFC\xDF"
+                            "e"),
+              "Grüße");                            // Latin-1 bytes
+    EXPECT_EQ(cli::jsonText("\xC3"), "\xC3\x83");  // a cut sequence: its byte as Latin-1
     EXPECT_EQ(cli::hexBytes(std::vector<std::uint8_t>{0xF0, 0x0A, 0xF7}), "F0 0A F7");
 }
 

@@ -1,7 +1,6 @@
-#include "files/ProjectCommands.h"
-
 #include <gtest/gtest.h>
 
+#include "files/ProjectCommands.h"
 #include "files/ProjectFile.h"
 #include "model/ProjectReset.h"
 #include "platform/files/ProgramPaths.h"
@@ -47,7 +46,8 @@ protected:
     test::TestProject song;
     ScriptedFileRequester files;
     EnvironmentSettings environment;
-    ProgramPaths paths{folder / "prog", folder / "user", [](const std::filesystem::path&) { return true; }};
+    ProgramPaths paths{folder / "prog", folder / "user",
+                       [](const std::filesystem::path&) { return true; }};
     FileCommandContext context{song.project, files, environment, paths};
 };
 
@@ -125,7 +125,8 @@ TEST_F(ProjectCommandsTest, AFailedLoadEmptiesTheProjectPath) {
     files.queueAnswer((folder / "missing.trelvo").string());
     loadProjectCommand(context);
     EXPECT_TRUE(song.project.projectPath.empty());
-    EXPECT_EQ(song.requester.messages(), Messages{"Could not load project: No such file or directory"});
+    EXPECT_EQ(song.requester.messages(),
+              Messages{"Could not load project: No such file or directory"});
 
     ASSERT_TRUE(saveProject(song.project, folder / "there.trelvo"));
     files.queueAnswer((folder / "there.trelvo").string());

@@ -513,11 +513,10 @@ std::string richFile() {
                                   meta(0, 0x58, bytes({3, 2, 24, 8})) +
                                   meta(0, 0x54, bytes({1, 2, 3, 4, 0})) + meta(96, 0x06, "A") +
                                   event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) + endOfTrack();
-    const std::string track1 = meta(0, 0x03, "One") + meta(0, 0x20, bytes({2})) +
-                               event(0, {0x92, 60, 100}) + event(48, {62, 90}) +
-                               event(48, {0x82, 60, 0}) + event(0, {0xB2, 7, 100}) +
-                               event(0, {0xE2, 0, 64}) + event(0, {0xC2, 5}) +
-                               event(0x81, {0xA2, 60, 1}) + endOfTrack();
+    const std::string track1 =
+        meta(0, 0x03, "One") + meta(0, 0x20, bytes({2})) + event(0, {0x92, 60, 100}) +
+        event(48, {62, 90}) + event(48, {0x82, 60, 0}) + event(0, {0xB2, 7, 100}) +
+        event(0, {0xE2, 0, 64}) + event(0, {0xC2, 5}) + event(0x81, {0xA2, 60, 1}) + endOfTrack();
     const std::string track2 = event(0, {0xF7, 2, 1, 2}) + event(0, {0x99, 36, 90}) +
                                meta(0, 0x7F, "xyz") + event(10, {0x89, 36, 0}) + endOfTrack();
     return smf(1, 96, {conductor, track1, track2});

@@ -57,7 +57,8 @@ private:
 
 inline void PrintTo(const RecordingMidiOutput::Sent& sent, std::ostream* out) {
     *out << "port " << sent.port << ":";
-    for (auto b : sent.bytes) *out << " " << std::hex << int(b) << std::dec;
+    for (auto b : sent.bytes)
+        *out << " " << std::hex << int(b) << std::dec;
 }
 
 }  // namespace trelvo::test

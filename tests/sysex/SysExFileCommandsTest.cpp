@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "files/FileRequests.h"
 #include "platform/ui/ScriptedFileRequester.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestProject.h"
-#include "files/FileRequests.h"
 #include "sysex/SysExFileCommands.h"
 #include "sysex/SysExTestSupport.h"
 

@@ -1,16 +1,36 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace trelvo {
 
 class Project;
 
+// What loading needs of the services outside the file. The defaults stand for
+// a program without them: port names are taken unchecked, the sync switch is
+// kept as the file has it (so saving again keeps it), and no sampler is asked.
+struct ProjectLoadOptions {
+    // The clusters the MIDI routing service lists; the file's output port
+    // names are checked against them.
+    std::optional<std::span<const std::string>> clusters;
+    // Connects (true) or disconnects (false) external sync, leaving
+    // project.sync.connected as reached and reporting a refusal itself.
+    std::function<void(Project&, bool connect)> setSyncConnection;
+    // Asks the sampler to open the project's sampler project.
+    std::function<void(std::string_view path)> openSamplerProject;
+};
+
 // Replaces the project with a project file's content. False, with the
 // project untouched, when the file can't be opened, isn't a project file or
 // has an obsolete version; otherwise true, even when parts of the file were
 // damaged (reported, and the project holds what could be read).
-bool loadProject(Project& project, const std::filesystem::path& file);
+bool loadProject(Project& project, const std::filesystem::path& file,
+                 const ProjectLoadOptions& options = {});
 
 // Writes the whole project. The previous file stays as it was unless the new
 // one was written completely; failures are reported. True when written.

@@ -10,11 +10,14 @@
 #include "mixer/Automation.h"
 #include "mixer/ControllerTransformer.h"
 #include "mixer/Mixer.h"
+#include "model/EditorView.h"
 #include "model/MarkerList.h"
+#include "model/Metronome.h"
 #include "model/ModelObserver.h"
 #include "model/SelectionSummary.h"
 #include "model/SequenceClipboard.h"
 #include "model/SongUnits.h"
+#include "model/SyncSettings.h"
 #include "model/Track.h"
 #include "platform/ui/Requester.h"
 #include "sysex/SysExLibrary.h"
@@ -46,12 +49,18 @@ struct MarkersInForce {
 };
 
 // What of the song the arrange window shows; operations that bring a track
-// or a position into view change it and ask for redraws.
+// or a position into view change it and ask for redraws. The visible rows
+// and beats follow the window; the rest is saved with the project, unchecked:
+// the window clamps what it uses.
 struct ArrangeView {
-    int firstVisibleTrack = 0;
+    int firstVisibleTrack = 0;  // firstTrack
     int visibleRows = 10;
-    Tick leftTick = 0;
+    Tick arrangeLeftTick = 0;  // a whole beat
     int visibleBeats = 64;
+    std::uint16_t trackHeight = 32;       // pixels per track row
+    std::uint16_t arrangeZoom = 32;       // pixels per four beats
+    std::uint16_t nameColumnWidth = 160;  // the track-header column in pixels
+    std::uint16_t followSwitch = 0;       // the view follows the song position
 };
 
 // Everything that belongs to one song, passed to the operations that read and
@@ -108,6 +117,9 @@ public:
     SequenceClipboard clipboard;
     SelectionSummary selection;
     ArrangeView view;
+    EditorView editorView;
+    Metronome metronome;
+    SyncSettings sync;
 
     PortTable ports;
     Mixer mixer;

@@ -83,8 +83,8 @@ TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
     ASSERT_EQ(run({"convert", project.string(), again.string()}).status, 0);
     auto events = [&](const std::filesystem::path& file) {
         nlohmann::json all = nlohmann::json::array();
-        for (const auto& track :
-             nlohmann::json::parse(run({"dump", file.string()}).out)["tracks"]) {
+        const auto dump = nlohmann::json::parse(run({"dump", file.string()}).out);
+        for (const auto& track : dump["tracks"]) {
             for (const auto& sequence : track["sequences"])
                 all.push_back(sequence["events"]);
         }

@@ -4,26 +4,21 @@ namespace trelvo {
 
 namespace {
 
-// Chunks whose content is written by the modules that own it; until a module
-// has a codec its chunk is written empty and skipped when read.
-void readNothing(ProjectLoad&, std::span<const std::uint8_t>) {}
-void writeNothing(const Project&, TagRecordWriter&) {}
-
 constexpr ChunkCodec kChunks[] = {
     {{'I', 'N', 'F', 'O'}, readInfoChunk, writeInfoChunk},
-    {{'M', 'G', 'U', 'I'}, readNothing, writeNothing},
-    {{'E', 'G', 'U', 'I'}, readNothing, writeNothing},
-    {{'L', 'O', 'O', 'P'}, readNothing, writeNothing},
-    {{'M', 'E', 'T', 'R'}, readNothing, writeNothing},
-    {{'S', 'M', 'P', 'T'}, readNothing, writeNothing},
+    {{'M', 'G', 'U', 'I'}, readArrangeViewChunk, writeArrangeViewChunk},
+    {{'E', 'G', 'U', 'I'}, readEditorViewChunk, writeEditorViewChunk},
+    {{'L', 'O', 'O', 'P'}, readLoopChunk, writeLoopChunk},
+    {{'M', 'E', 'T', 'R'}, readMetronomeChunk, writeMetronomeChunk},
+    {{'S', 'M', 'P', 'T'}, readSmpteChunk, writeSmpteChunk},
     {{'M', 'A', 'R', 'K'}, readMarkChunk, writeMarkChunk},
-    {{'K', 'O', 'R', 'V'}, readNothing, writeNothing},
-    {{'O', 'P', 'R', 'T'}, readNothing, writeNothing},
-    {{'I', 'P', 'R', 'T'}, readNothing, writeNothing},
-    {{'S', 'Y', 'S', 'X'}, readNothing, writeNothing},
-    {{'M', 'I', 'X', 'R'}, readNothing, writeNothing},
-    {{'C', 'T', 'R', 'L'}, readNothing, writeNothing},
-    {{'A', 'U', 'T', 'O'}, readNothing, writeNothing},
+    {{'K', 'O', 'R', 'V'}, readSamplerLinkChunk, writeSamplerLinkChunk},
+    {{'O', 'P', 'R', 'T'}, readOutputPortChunk, writeOutputPortChunk},
+    {{'I', 'P', 'R', 'T'}, readInputPortChunk, writeInputPortChunk},
+    {{'S', 'Y', 'S', 'X'}, readSysExChunk, writeSysExChunk},
+    {{'M', 'I', 'X', 'R'}, readMixerChunk, writeMixerChunk},
+    {{'C', 'T', 'R', 'L'}, readTransformerChunk, writeTransformerChunk},
+    {{'A', 'U', 'T', 'O'}, readAutomationChunk, writeAutomationChunk},
     // MITR follows, once per track (written by saveProject itself).
     {kTrackChunkId, readTrackChunk, nullptr},
 };

@@ -129,7 +129,8 @@ void repairSong(Project& project) {
 
 }  // namespace
 
-bool loadProject(Project& project, const std::filesystem::path& file) {
+bool loadProject(Project& project, const std::filesystem::path& file,
+                 const ProjectLoadOptions& options) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -155,8 +156,14 @@ bool loadProject(Project& project, const std::filesystem::path& file) {
     // The file names the ports; the links follow once it is read.
     project.ports.clearPortNames();
     project.ports.resetLatencies();
+    // The file's SMPT chunk connects again when it was saved connected.
+    if (options.setSyncConnection) {
+        options.setSyncConnection(project, false);
+    } else {
+        project.sync.connected = 0;
+    }
 
-    ProjectLoad load{project, {}};
+    ProjectLoad load{project, options, {}};
     std::uint64_t remaining = static_cast<std::uint64_t>(info.st_size) - 6;
     for (;;) {
         std::uint8_t chunkHeader[8];

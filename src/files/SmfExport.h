@@ -10,7 +10,8 @@ class Project;
 // quarter note: a first chunk with the song's name and markers, then one
 // chunk per track with its settings and the events of all its sequences and
 // aliases, shifted and transposed as the player sends them and on the
-// track's channel when it has one. The SysEx of the unlocked groups goes into the first track.
+// track's channel when it has one. The SysEx of the unlocked groups goes
+// into the first track.
 //
 // The previous file stays as it was unless the new one was written
 // completely; failures are reported. Returns whether the file was written.

@@ -85,8 +85,13 @@ TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
         nlohmann::json all = nlohmann::json::array();
         const auto dump = nlohmann::json::parse(run({"dump", file.string()}).out);
         for (const auto& track : dump["tracks"]) {
-            for (const auto& sequence : track["sequences"])
-                all.push_back(sequence["events"]);
+            // Export also writes the mix of the track's channel: the notes are what must survive.
+            for (const auto& sequence : track["sequences"]) {
+                for (const auto& event : sequence["events"]) {
+                    const int kind = event[1].get<int>() & 0xF0;
+                    if (kind == 0x80 || kind == 0x90) all.push_back(event);
+                }
+            }
         }
         return all;
     };

@@ -32,7 +32,6 @@ constexpr int kNoMemoryForChunk = 180;
 constexpr int kNotASmfFile = 181;
 constexpr int kSysExFound = 280;
 constexpr int kNoMemoryForMarker = 40;
-constexpr int kStandardGroupName = 76;
 
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kHeaderFieldsSize = 6;
@@ -129,12 +128,12 @@ struct SmfHeader {
 };
 
 // Adds markers as addMarker does (after every marker at or before the
-// position), but finds the place from the marker added last when that lies
-// at or before the new one. The list stays in position order throughout an
-// import (it starts with the default markers at 0 and nothing goes in front
-// of its head), so the place found is the same, and a chunk's markers, whose
-// positions never fall, cost one walk over the list per chunk instead of one
-// per marker.
+// position, never in front of the head), but finds the place from the marker
+// added last when that lies at or before the new one. While the head lies at
+// 0 (the default markers do) nothing can go behind it out of order, so the
+// list stays sorted and the place found is the same; a chunk's markers, whose
+// positions never fall, then cost one walk over the list per chunk instead
+// of one per marker.
 class MarkerAppender {
 public:
     explicit MarkerAppender(Project& project) : project_(project) {}
@@ -149,8 +148,9 @@ public:
         marker->position = position;
         marker->value = value;
         marker->beats = beats;
-        Marker* after =
-            last_ != nullptr && last_->position <= position ? last_ : project_.markers.head();
+        Marker* head = project_.markers.head();
+        const bool sorted = head != nullptr && head->position == 0;
+        Marker* after = sorted && last_ != nullptr && last_->position <= position ? last_ : head;
         if (after != nullptr) {
             while (after->next != nullptr && after->next->position <= position)
                 after = after->next;
@@ -166,18 +166,10 @@ private:
 };
 
 // The song cleared and made new, as the New command leaves it, before the
-// file is read in: the model's clear and new project, and what they leave
-// alone of the SysEx library, the transformers and the mixer.
+// file is read in.
 void startNewProject(Project& project) {
     clearProject(project);
-    project.sysex.clearSysExLibrary();
-    project.transformers.clearTransformers();
     newProject(project);
-    project.mixer.resetMixer();
-    if (project.sysex.firstGroup() == nullptr) {
-        project.sysex.addSysExGroup(catalogText(kStandardGroupName));
-        project.sysex.makeFirstGroupCurrent();
-    }
 }
 
 class SmfImporter {

@@ -174,6 +174,33 @@ json automationJson(const Project& project) {
     return curves;
 }
 
+// The view records by the names of their file fields.
+json viewJson(const ArrangeView& view) {
+    return {{"firstTrack", view.firstVisibleTrack},     {"trackHeight", view.trackHeight},
+            {"arrangeLeftTick", view.arrangeLeftTick},  {"arrangeZoom", view.arrangeZoom},
+            {"nameColumnWidth", view.nameColumnWidth}, {"followSwitch", view.followSwitch}};
+}
+
+json editorViewJson(const EditorView& view) {
+    return {{"editorMode", view.editorMode}, {"lowestWhiteKey", view.lowestWhiteKey},
+            {"rowHeight", view.rowHeight},   {"firstLane", view.firstLane},
+            {"laneHeight", view.laneHeight}, {"leftTick", view.leftTick},
+            {"zoom", view.zoom},             {"gridExponent", view.gridExponent},
+            {"lengthIndex", view.lengthIndex}};
+}
+
+json metronomeJson(const Metronome& metronome) {
+    return {{"port", metronome.clickPort.load()},
+            {"channel", metronome.clickChannel.load()},
+            {"main_key", metronome.mainKey.load()},
+            {"side_key", metronome.sideKey.load()},
+            {"main_velocity", metronome.mainVelocity.load()},
+            {"side_velocity", metronome.sideVelocity.load()},
+            {"grid", metronome.clickGrid.load()},
+            {"click_while_recording", metronome.clickWhileRecording.load()},
+            {"click_while_playing", metronome.clickWhilePlaying.load()}};
+}
+
 }  // namespace
 
 json projectJson(const Project& project) {
@@ -196,6 +223,10 @@ json projectJson(const Project& project) {
         {"mixer", mixerJson(project)},
         {"transformers", transformersJson(project)},
         {"automation", automationJson(project)},
+        {"metronome", metronomeJson(project.metronome)},
+        {"view", viewJson(project.view)},
+        {"editor_view", editorViewJson(project.editorView)},
+        {"sync_connected", project.sync.connected},
         {"sampler_project", jsonText(project.samplerProjectPath.view())}};
 }
 

@@ -23,20 +23,28 @@ void readAutomationChunk(ProjectLoad& load, std::span<const std::uint8_t> data) 
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
         switch (record->tag) {
-            case 0x0000: type = lowUnsigned8(v); break;
-            case 0x0010: port = lowUnsigned8(v); break;
-            case 0x0020: channel = lowUnsigned8(v); break;
+            case 0x0000:
+                type = lowUnsigned8(v);
+                break;
+            case 0x0010:
+                port = lowUnsigned8(v);
+                break;
+            case 0x0020:
+                channel = lowUnsigned8(v);
+                break;
             case 0x0101:
                 // A point off the curves (no type yet, numbers out of range) or
                 // one without memory is left out, and so is its value.
                 point = nullptr;
                 if (port < kOutputPorts && channel < kAutomationChannels && type < kAutomationTypes)
-                    point = automation.addAutomationPoint(port, channel, type, static_cast<Tick>(v), 0);
+                    point =
+                        automation.addAutomationPoint(port, channel, type, static_cast<Tick>(v), 0);
                 break;
             case 0x0110:
                 if (point != nullptr) point->setValue(lowSigned8(v));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -35,9 +35,15 @@ void readMixerChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
         const bool knobInRange = knob >= 0 && knob < kMixerKnobs;
         const auto k = static_cast<std::size_t>(knob);
         switch (record->tag) {
-            case 0x0100: target.panorama.store(lowSigned8(v), std::memory_order_relaxed); break;
-            case 0x0110: target.volume.store(lowSigned8(v), std::memory_order_relaxed); break;
-            case 0x0120: target.mute.store(unsigned16(v), std::memory_order_relaxed); break;
+            case 0x0100:
+                target.panorama.store(lowSigned8(v), std::memory_order_relaxed);
+                break;
+            case 0x0110:
+                target.volume.store(lowSigned8(v), std::memory_order_relaxed);
+                break;
+            case 0x0120:
+                target.mute.store(unsigned16(v), std::memory_order_relaxed);
+                break;
             case 0x0210:
                 // -1 (and anything else outside 0..127) is no controller.
                 if (knobInRange)
@@ -46,9 +52,11 @@ void readMixerChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                         std::memory_order_relaxed);
                 break;
             case 0x0220:
-                if (knobInRange) target.knobValues[k].store(lowSigned8(v), std::memory_order_relaxed);
+                if (knobInRange)
+                    target.knobValues[k].store(lowSigned8(v), std::memory_order_relaxed);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -39,11 +39,14 @@ void readSlotRecord(OutputPort& port, const TagRecord& record) {
     const auto slot = static_cast<std::size_t>(offset / kSlotTagStep);
     if (slot >= kInstrumentSlots) return;
     switch (offset % kSlotTagStep) {
-        case kSlotName: port.instrumentSlots[slot].instrument.assign(record.text()); break;
+        case kSlotName:
+            port.instrumentSlots[slot].instrument.assign(record.text());
+            break;
         case kSlotFirstChannel:
             port.instrumentSlots[slot].firstChannel = slotFirstChannel(record.value);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -63,9 +66,15 @@ void readOutputPortChunk(ProjectLoad& load, std::span<const std::uint8_t> data) 
         if (index < 0) continue;
         OutputPort& port = ports.output(index);
         switch (record->tag) {
-            case 0x0010: port.thru = unsigned16(record->value); break;
-            case 0x0020: port.latency = signed16(record->value); break;
-            default: readSlotRecord(port, *record); break;
+            case 0x0010:
+                port.thru = unsigned16(record->value);
+                break;
+            case 0x0020:
+                port.latency = signed16(record->value);
+                break;
+            default:
+                readSlotRecord(port, *record);
+                break;
         }
     }
 }

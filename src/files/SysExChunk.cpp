@@ -51,12 +51,14 @@ void readSysExChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                 if (group != nullptr) group->locked = unsigned16(v);
                 break;
             case 0x0102:
-                if (group != nullptr) message = library.addSysExMessage(*group, record->text(), 0, {});
+                if (group != nullptr)
+                    message = library.addSysExMessage(*group, record->text(), 0, {});
                 break;
             case 0x0113:
                 if (message != nullptr) readMessageData(project, *message, record->data);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -20,10 +20,17 @@ void readTransformerChunk(ProjectLoad& load, std::span<const std::uint8_t> data)
         }
         if (entry == nullptr) continue;
         switch (record->tag) {
-            case 0x0010: list.setOriginal(*entry, lowSigned8(v)); break;
-            case 0x0020: list.setDestination(*entry, lowSigned8(v)); break;
-            case 0x0030: list.setActive(*entry, unsigned16(v) != 0); break;
-            default: break;
+            case 0x0010:
+                list.setOriginal(*entry, lowSigned8(v));
+                break;
+            case 0x0020:
+                list.setDestination(*entry, lowSigned8(v));
+                break;
+            case 0x0030:
+                list.setActive(*entry, unsigned16(v) != 0);
+                break;
+            default:
+                break;
         }
     }
 }

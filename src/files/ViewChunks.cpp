@@ -17,13 +17,26 @@ void readArrangeViewChunk(ProjectLoad& load, std::span<const std::uint8_t> data)
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
         switch (record->tag) {
-            case 0x0000: view.firstVisibleTrack = signed16(v); break;
-            case 0x0010: view.trackHeight = unsigned16(v); break;
-            case 0x0021: view.arrangeLeftTick = static_cast<Tick>(v); break;
-            case 0x0030: view.arrangeZoom = unsigned16(v); break;
-            case 0x0040: view.nameColumnWidth = unsigned16(v); break;
-            case 0x0050: view.followSwitch = unsigned16(v); break;
-            default: break;
+            case 0x0000:
+                view.firstVisibleTrack = signed16(v);
+                break;
+            case 0x0010:
+                view.trackHeight = unsigned16(v);
+                break;
+            case 0x0021:
+                view.arrangeLeftTick = static_cast<Tick>(v);
+                break;
+            case 0x0030:
+                view.arrangeZoom = unsigned16(v);
+                break;
+            case 0x0040:
+                view.nameColumnWidth = unsigned16(v);
+                break;
+            case 0x0050:
+                view.followSwitch = unsigned16(v);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -44,16 +57,35 @@ void readEditorViewChunk(ProjectLoad& load, std::span<const std::uint8_t> data) 
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
         switch (record->tag) {
-            case 0x0010: view.editorMode = lowSigned8(v); break;
-            case 0x0020: view.lowestWhiteKey = signed16(v); break;
-            case 0x0030: view.rowHeight = unsigned16(v); break;
-            case 0x0040: view.firstLane = unsigned16(v); break;
-            case 0x0050: view.laneHeight = unsigned16(v); break;
-            case 0x0061: view.leftTick = static_cast<Tick>(v); break;
-            case 0x0070: view.zoom = unsigned16(v); break;
-            case 0x0080: view.gridExponent = lowUnsigned8(v); break;
-            case 0x0090: view.lengthIndex = lowSigned8(v); break;
-            default: break;
+            case 0x0010:
+                view.editorMode = lowSigned8(v);
+                break;
+            case 0x0020:
+                view.lowestWhiteKey = signed16(v);
+                break;
+            case 0x0030:
+                view.rowHeight = unsigned16(v);
+                break;
+            case 0x0040:
+                view.firstLane = unsigned16(v);
+                break;
+            case 0x0050:
+                view.laneHeight = unsigned16(v);
+                break;
+            case 0x0061:
+                view.leftTick = static_cast<Tick>(v);
+                break;
+            case 0x0070:
+                view.zoom = unsigned16(v);
+                break;
+            case 0x0080:
+                view.gridExponent = lowUnsigned8(v);
+                break;
+            case 0x0090:
+                view.lengthIndex = lowSigned8(v);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -77,10 +109,17 @@ void readLoopChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
         switch (record->tag) {
-            case 0x0001: loop.start = static_cast<Tick>(v); break;
-            case 0x0011: loop.end = static_cast<Tick>(v); break;
-            case 0x0020: loop.enabled = unsigned16(v); break;
-            default: break;
+            case 0x0001:
+                loop.start = static_cast<Tick>(v);
+                break;
+            case 0x0011:
+                loop.end = static_cast<Tick>(v);
+                break;
+            case 0x0020:
+                loop.enabled = unsigned16(v);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -107,14 +146,29 @@ void readMetronomeChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                 metronome.clickChannel = channel < 16 ? channel : std::uint8_t{0};
                 break;
             }
-            case 0x0020: metronome.mainKey = lowSigned8(v); break;
-            case 0x0030: metronome.sideKey = lowSigned8(v); break;
-            case 0x0040: metronome.mainVelocity = lowSigned8(v); break;
-            case 0x0080: metronome.sideVelocity = lowSigned8(v); break;
-            case 0x0050: metronome.clickGrid = unsigned16(v); break;
-            case 0x0060: metronome.clickWhileRecording = unsigned16(v); break;
-            case 0x0070: metronome.clickWhilePlaying = unsigned16(v); break;
-            default: break;
+            case 0x0020:
+                metronome.mainKey = lowSigned8(v);
+                break;
+            case 0x0030:
+                metronome.sideKey = lowSigned8(v);
+                break;
+            case 0x0040:
+                metronome.mainVelocity = lowSigned8(v);
+                break;
+            case 0x0080:
+                metronome.sideVelocity = lowSigned8(v);
+                break;
+            case 0x0050:
+                metronome.clickGrid = unsigned16(v);
+                break;
+            case 0x0060:
+                metronome.clickWhileRecording = unsigned16(v);
+                break;
+            case 0x0070:
+                metronome.clickWhilePlaying = unsigned16(v);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -138,8 +192,12 @@ void readSmpteChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
         switch (record->tag) {
-            case 0x0001: project.smpteStart = v; break;
-            case 0x0010: project.frameRateIndex = lowUnsigned8(v); break;
+            case 0x0001:
+                project.smpteStart = v;
+                break;
+            case 0x0010:
+                project.frameRateIndex = lowUnsigned8(v);
+                break;
             case 0x0020:
                 if (unsigned16(v) == 0) break;
                 if (load.options.setSyncConnection) {
@@ -148,7 +206,8 @@ void readSmpteChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                     project.sync.connected = 1;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

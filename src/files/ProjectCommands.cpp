@@ -117,6 +117,8 @@ void newProjectCommand(FileCommandContext& context) {
     if (project.playerRunning()) project.observer().stopPlayback();
     clearProject(project);
     newProject(project);
+    project.view.firstVisibleTrack = 0;
+    project.view.arrangeLeftTick = 0;
     openStartProject(context, std::nullopt);
     project.projectPath.clear();
     project.observer().updateTitle();

@@ -43,6 +43,7 @@ void resetProjectToDefaults(Project& project) {
     project.loop.start = 0;
     project.loop.end = 4096;
     project.mixer.resetMixer();
+    project.sync.connected = 0;  // the engine disconnects the service itself
     project.currentMarkers = {};
     project.positionMarkers = {};
 }

@@ -25,18 +25,22 @@ void fillSong(Project& project) {
         for (int i = 0; i < kEventsPerTrack; ++i) {
             const bool on = i % 2 == 0;
             appender.append(Event{i * 8, static_cast<std::uint8_t>(on ? 0x90 : 0x80),
-                                  static_cast<std::uint8_t>(36 + i % 48), static_cast<std::uint8_t>(on ? 100 : 0), 0});
+                                  static_cast<std::uint8_t>(36 + i % 48),
+                                  static_cast<std::uint8_t>(on ? 100 : 0), 0});
         }
         insertIntoTrack(project, track, s);
     }
 }
 
-std::filesystem::path benchFile() { return std::filesystem::temp_directory_path() / "trelvo-bench.trelvo"; }
+std::filesystem::path benchFile() {
+    return std::filesystem::temp_directory_path() / "trelvo-bench.trelvo";
+}
 
 void BM_SaveProject(benchmark::State& state) {
     Project project;
     fillSong(project);
-    for (auto _ : state) benchmark::DoNotOptimize(saveProject(project, benchFile()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveProject(project, benchFile()));
     state.SetItemsProcessed(state.iterations() * 2'000'000);
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);

@@ -176,16 +176,20 @@ json automationJson(const Project& project) {
 
 // The view records by the names of their file fields.
 json viewJson(const ArrangeView& view) {
-    return {{"firstTrack", view.firstVisibleTrack},     {"trackHeight", view.trackHeight},
-            {"arrangeLeftTick", view.arrangeLeftTick},  {"arrangeZoom", view.arrangeZoom},
+    return {{"firstTrack", view.firstVisibleTrack},    {"trackHeight", view.trackHeight},
+            {"arrangeLeftTick", view.arrangeLeftTick}, {"arrangeZoom", view.arrangeZoom},
             {"nameColumnWidth", view.nameColumnWidth}, {"followSwitch", view.followSwitch}};
 }
 
 json editorViewJson(const EditorView& view) {
-    return {{"editorMode", view.editorMode}, {"lowestWhiteKey", view.lowestWhiteKey},
-            {"rowHeight", view.rowHeight},   {"firstLane", view.firstLane},
-            {"laneHeight", view.laneHeight}, {"leftTick", view.leftTick},
-            {"zoom", view.zoom},             {"gridExponent", view.gridExponent},
+    return {{"editorMode", view.editorMode},
+            {"lowestWhiteKey", view.lowestWhiteKey},
+            {"rowHeight", view.rowHeight},
+            {"firstLane", view.firstLane},
+            {"laneHeight", view.laneHeight},
+            {"leftTick", view.leftTick},
+            {"zoom", view.zoom},
+            {"gridExponent", view.gridExponent},
             {"lengthIndex", view.lengthIndex}};
 }
 

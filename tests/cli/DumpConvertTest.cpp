@@ -40,10 +40,12 @@ TEST(DumpCommandTest, PrintsTheImportedSongWithTheKeysScriptsUse) {
     const Outcome outcome = run({"dump", file.string()});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto dump = nlohmann::json::parse(outcome.out);
-    for (const char* key : {"name", "track_count", "song_length", "active_track", "smpte_start",
-                            "frame_rate", "loop", "markers", "tracks", "sysex", "outputs", "inputs",
-                            "mixer", "transformers", "automation", "metronome", "view", "editor_view",
-                            "sync_connected", "sampler_project", "messages"}) {
+    for (const char* key :
+         {"name",       "track_count", "song_length", "active_track",   "smpte_start",
+          "frame_rate", "loop",        "markers",     "tracks",         "sysex",
+          "outputs",    "inputs",      "mixer",       "transformers",   "automation",
+          "metronome",  "view",        "editor_view", "sync_connected", "sampler_project",
+          "messages"}) {
         EXPECT_TRUE(dump.contains(key)) << key;
     }
     bool foundNote = false;

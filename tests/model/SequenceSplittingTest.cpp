@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/EventOrder.h"
 #include "model/SequenceSplitting.h"
 #include "platform/memory/Allocation.h"
 #include "support/SongBuilder.h"
@@ -212,6 +213,18 @@ TEST_F(MergeTest, TheMergedSequenceEndsWhereTheSecondEnded) {
     Sequence* b = addMarked(project, 0, 1024, 2048);
     EXPECT_TRUE(mergeSequences(project, *a, *b));
     EXPECT_EQ(spansOf(project, 0), (Spans{{0, 2048}}));
+}
+
+TEST_F(MergeTest, EventsDeletedFromTheFirstSequenceStayDeleted) {
+    Sequence* a = addMarked(project, 0, 0, 1024,
+                            {controller(0, 1, 1), controller(10, 1, 2), controller(20, 1, 3),
+                             controller(30, 1, 4)});
+    Sequence* b = addMarked(project, 0, 1024, 2048, {controller(0, 1, 5)});
+    for (EventWalker walk(a->events); !walk.done(); walk.advance())
+        walk.event().marked = walk.event().data2 == 2 || walk.event().data2 == 3 ? 1 : 0;
+    deleteMarkedEvents(*a);
+    ASSERT_TRUE(mergeSequences(project, *a, *b));
+    EXPECT_EQ(positionsOf(*a), (std::vector<Tick>{0, 30, 1024}));
 }
 
 TEST_F(MergeTest, AliasesAndSequencesWithAliasesStayApart) {

@@ -30,7 +30,9 @@ void quantizeSequence(Project& project, Sequence& o, int gridExponent) {
     shiftEvents(o, delta);
     o.start = newStart;
     sortEvents(o);
-    updateAliases(project, o, -delta);
+    // From a start at the bottom of the range the move up to 0 is not a Tick.
+    updateAliases(project, o,
+                  static_cast<Tick>(std::min<std::int64_t>(-std::int64_t{delta}, INT32_MAX)));
     if (o.track >= 0) project.row(o.track).requestRedraw(RedrawRequest::Content);
 }
 

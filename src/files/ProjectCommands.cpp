@@ -121,8 +121,11 @@ void newProjectCommand(FileCommandContext& context) {
     project.view.arrangeLeftTick = 0;
     openStartProject(context, std::nullopt);
     project.projectPath.clear();
+    // Without a start project nothing else leaves the strips of the old song.
+    rebuildStrips(project);
     project.observer().updateTitle();
     project.observer().refreshAll();
+    sendMix(project);
 }
 
 void loadProjectCommand(FileCommandContext& context) {

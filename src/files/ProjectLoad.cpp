@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -114,7 +115,10 @@ void linkAliases(ProjectLoad& load) {
 void repairSong(Project& project) {
     for (int track = 0; track < kMaxTracks; ++track) {
         for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
-            if (s->end <= s->start) s->end = s->start + kTicksPerBeat;
+            // Starts lie on whole beats, so the top of the range still leaves a length.
+            if (s->end <= s->start)
+                s->end = static_cast<Tick>(std::min<std::int64_t>(
+                    std::int64_t{s->start} + kTicksPerBeat, std::numeric_limits<Tick>::max()));
             s->fileIdentity = 0;
         }
     }

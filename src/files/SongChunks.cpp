@@ -226,7 +226,13 @@ void readTrackChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                         sequence->name.assign(record->text());
                         break;
                     case 0x1061:
-                        load.aliases.push_back({sequence, v});
+                        // A second record for the same sequence replaces the first:
+                        // linking it twice would free its original's events.
+                        if (!load.aliases.empty() && load.aliases.back().alias == sequence) {
+                            load.aliases.back().originalIdentity = v;
+                        } else {
+                            load.aliases.push_back({sequence, v});
+                        }
                         break;
                     case 0x1071:
                         sequence->fileIdentity = v;

@@ -34,8 +34,10 @@ void AutomationCurve::link(AutomationPoint& point) {
     AutomationPoint* before = after != nullptr ? after->next() : head;
 
     // Its own links first, then the store that publishes it to the player.
+    // Its next link is a release too: a player standing on a moved point
+    // reaches `before` through it alone.
     point.previous_ = after;
-    point.next_.store(before, std::memory_order_relaxed);
+    point.next_.store(before, std::memory_order_release);
     if (after != nullptr)
         after->next_.store(&point, std::memory_order_release);
     else

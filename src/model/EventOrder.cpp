@@ -7,6 +7,7 @@
 #include <new>
 
 #include "model/EventList.h"
+#include "model/EventListAppender.h"
 #include "model/Project.h"
 #include "model/Sequence.h"
 #include "platform/memory/Allocation.h"
@@ -123,9 +124,10 @@ void deleteMarkedEvents(Sequence& sequence) {
         at(write) = read.event();
         write = following(write);
     }
-    // At least one event went, so the write slot lies before the end.
-    at(write) = Event{};
-    truncateEventList(*write.block);
+    // At least one event went, so the write slot lies before the end. The
+    // copies left behind it are cleared too: code that appends at the end
+    // marker (split, merge, the editor) takes the next slot for an end marker.
+    endListAt(write);
 }
 
 void sortEvents(Sequence& sequence) {

@@ -81,7 +81,8 @@ bool splitSequence(Project& project, Sequence& sequence, Tick position, SplitMod
         return false;
     }
 
-    sequence.end = firstPartEnd == sequence.start ? firstPartEnd + 256 : firstPartEnd;
+    sequence.end = firstPartEnd == sequence.start ? clampToTick(std::int64_t{firstPartEnd} + 256)
+                                                  : firstPartEnd;
     endListAt(firstMoved);
     if (track >= 0) {
         insertIntoTrack(project, track, second);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace trelvo {
@@ -23,9 +24,10 @@ constexpr Tick beatFloor(Tick position) {
 }
 
 // The beat at or after a position: (position + 255) with the low 8 bits cleared.
-// Computed in 64 bits so positions near the top of the range don't overflow.
+// Past the last beat of the range there is none: the largest tick stands in.
 constexpr Tick beatCeil(Tick position) {
-    return static_cast<Tick>((static_cast<std::int64_t>(position) + 255) & ~std::int64_t{0xFF});
+    const std::int64_t beat = (static_cast<std::int64_t>(position) + 255) & ~std::int64_t{0xFF};
+    return static_cast<Tick>(beat > INT32_MAX ? std::int64_t{INT32_MAX} : beat);
 }
 
 }  // namespace trelvo

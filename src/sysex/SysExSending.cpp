@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "midi/PortSends.h"
+#include "midi/PortTable.h"
 #include "model/Project.h"
 #include "sysex/SysExLibrary.h"
 
@@ -10,13 +11,18 @@ namespace trelvo {
 
 namespace {
 
+// A group's port comes from the project file and may lie outside the table.
+bool portLinked(const Project& project, int port) {
+    return port >= 0 && port < kOutputPorts && project.midiOutput().linked(port);
+}
+
 void sendMessage(const Project& project, int port, const SysExMessage& message) {
     const std::span<const std::uint8_t> bytes = sysExToSend(message.bytes());
     if (!bytes.empty()) sendSysEx(project, port, bytes);
 }
 
 void sendGroup(const Project& project, const SysExGroup& group) {
-    if (!project.midiOutput().linked(group.outputPort)) return;
+    if (!portLinked(project, group.outputPort)) return;
     for (const SysExMessage* m = group.firstMessage; m != nullptr; m = m->next)
         sendMessage(project, group.outputPort, *m);
 }
@@ -43,7 +49,7 @@ void sendAllSysEx(const Project& project) {
 
 void sendSysExMessages(const Project& project, std::span<const SysExMessage* const> messages) {
     const SysExGroup* group = project.sysex.currentGroup();
-    if (group == nullptr || !project.midiOutput().linked(group->outputPort)) return;
+    if (group == nullptr || !portLinked(project, group->outputPort)) return;
     for (const SysExMessage* message : messages)
         sendMessage(project, group->outputPort, *message);
 }

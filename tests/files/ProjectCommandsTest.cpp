@@ -2,6 +2,7 @@
 
 #include "files/ProjectCommands.h"
 #include "files/ProjectFile.h"
+#include "mixer/MixerCommands.h"
 #include "model/ProjectReset.h"
 #include "platform/files/ProgramPaths.h"
 #include "platform/ui/ScriptedFileRequester.h"
@@ -112,6 +113,20 @@ TEST_F(ProjectCommandsTest, NewLoadsTheActiveStartProjectWithoutTakingItsPath) {
 
     saveProjectCommand(context);  // asks for a file, as the song has none
     EXPECT_EQ(files.requests().size(), 1u);
+}
+
+TEST_F(ProjectCommandsTest, NewWithoutAStartProjectRebuildsTheStripsAndSendsTheMix) {
+    song.project.trackCount = 3;
+    song.project.track(1).channel = 5;
+    song.project.track(2).port = 2;
+    rebuildStrips(song.project);
+    ASSERT_EQ(song.project.mixer.stripCount(), 3);
+    song.midi.setLinked(0, true);
+
+    song.requester.queueAnswer(1);  // Yes
+    newProjectCommand(context);
+    EXPECT_EQ(song.project.mixer.stripCount(), 1);  // the one new track
+    EXPECT_FALSE(song.midi.sent().empty());
 }
 
 TEST_F(ProjectCommandsTest, NewAnsweredNoKeepsTheSong) {

@@ -268,6 +268,47 @@ TEST_F(ProjectFileTest, AnAliasWithoutItsOriginalBecomesAnEmptyOriginal) {
     EXPECT_EQ(song.requester.messages(), Messages{"Incorrect file"});
 }
 
+TEST_F(ProjectFileTest, ASequenceNamingItsOriginalTwiceIsLinkedOnce) {
+    const std::string bytes =
+        FileBuilder()
+            .chunk("MITR",
+                   [](TagRecordWriter& r) {
+                       r.write16(0x0000, 0);
+                       r.write32(0x1001, 0);
+                       r.write32(0x1071, 5);
+                       r.write16(0x1050, 1);
+                       const std::size_t mark = r.beginBytes(0x1083);
+                       const std::uint8_t entry[] = {0, 0, 0, 0, 0x90, 60, 1, 0};
+                       r.buffer().putBytes(entry);
+                       r.endBytes(mark);
+                       r.write32(0x1001, 4096);
+                       r.write32(0x1061, 5);
+                       r.write32(0x1061, 5);
+                   })
+            .bytes();
+    ASSERT_TRUE(load(bytes));
+    const std::vector<Sequence*> sequences = sequencesOf(project, 0);
+    ASSERT_EQ(sequences.size(), 2u);
+    EXPECT_EQ(sequences[1]->original, sequences[0]);
+    EXPECT_EQ(sequences[0]->aliasCount, 1);
+    EXPECT_EQ(eventsOf(*sequences[0]), (std::vector<Event>{noteOn(0, 60, 1)}));
+}
+
+TEST_F(ProjectFileTest, ASequenceAtTheTopOfTheTickRangeKeepsALength) {
+    const std::string bytes = FileBuilder()
+                                  .chunk("MITR",
+                                         [](TagRecordWriter& r) {
+                                             r.write16(0x0000, 0);
+                                             r.write32(0x1001, 0x7FFFFFFF);
+                                             r.write32(0x1011, 0);
+                                         })
+                                  .bytes();
+    ASSERT_TRUE(load(bytes));
+    ASSERT_EQ(sequencesOf(project, 0).size(), 1u);
+    const Sequence* s = sequencesOf(project, 0)[0];
+    EXPECT_LT(s->start, s->end);
+}
+
 TEST_F(ProjectFileTest, ATruncatedFileKeepsTheChunksBeforeTheCut) {
     project.trackCount = 2;
     addSequence(project, 0, 0, 1024, {controller(1, 1, 1)});

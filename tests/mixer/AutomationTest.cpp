@@ -270,5 +270,33 @@ TEST(AutomationThreadsTest, AWalkerNeverMeetsAReleasedPoint) {
     EXPECT_EQ(automation.retiredPointCount(), 0u);
 }
 
+// A player standing on a point that is moved follows its new next link to a
+// point it has never reached through the curve: the link must publish that
+// point like any other (the thread sanitizer build sees the difference).
+TEST(AutomationThreadsTest, AWalkerOnAMovedPointSeesItsNewNeighbourWhole) {
+    Automation automation;
+    AutomationPoint* moved = automation.addAutomationPoint(0, 0, 0, 0, 1);
+    automation.addAutomationPoint(0, 0, 0, 100, 2);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> badValues{0};
+    std::thread walker([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            if (const AutomationPoint* q = moved->next())
+                if (q->value() < 0 || q->value() > 127 || q->position() < 0) ++badValues;
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        AutomationPoint* fresh = automation.addAutomationPoint(0, 0, 0, 1000, round % 128);
+        automation.moveAutomationPoint(0, 0, 0, moved, 500);  // now just before `fresh`
+        std::this_thread::yield();
+        automation.removeAutomationPoint(0, 0, 0, fresh);
+        automation.moveAutomationPoint(0, 0, 0, moved, 0);
+    }
+    done.store(true, std::memory_order_relaxed);
+    walker.join();
+    EXPECT_EQ(badValues.load(), 0);
+}
+
 }  // namespace
 }  // namespace trelvo

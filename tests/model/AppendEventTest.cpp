@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ TEST_F(AppendEventTest, TheFirstEventMakesAPendingSequenceOnTheBeatBefore) {
     EXPECT_EQ(pending()->end, 2048);
     EXPECT_EQ(positions(), (std::vector<Tick>{232, 1024, 1032}));
     EXPECT_TRUE(song.requester.messages().empty());
+}
+
+TEST_F(AppendEventTest, AnEventAtTheTopOfTheTickRangeKeepsTheEndBehindTheStart) {
+    // An imported file can put an event at the largest position, past the last beat.
+    ASSERT_TRUE(append(0));
+    ASSERT_TRUE(append(std::numeric_limits<Tick>::max()));
+    EXPECT_EQ(pending()->start, 0);
+    EXPECT_EQ(pending()->end, std::numeric_limits<Tick>::max());
 }
 
 TEST_F(AppendEventTest, NoteOnWithVelocityZeroIsStoredAsNoteOff) {

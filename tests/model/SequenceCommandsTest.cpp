@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "editing/SequenceQuantize.h"
 #include "model/SequenceCommands.h"
@@ -268,6 +269,16 @@ TEST_F(SequenceCommandsTest, QuantizeMovesTheStartToTheBeatOfTheFirstEvent) {
         EXPECT_EQ(std::int64_t{s->start} + positionsOf(*s).back(), 1500);
         EXPECT_EQ(alias->start, c.aliasStart);
     }
+}
+
+TEST_F(SequenceCommandsTest, QuantizeOfASequenceAtTheBottomOfTheTickRange) {
+    // A damaged file can start a sequence anywhere: it comes up to tick 0.
+    constexpr Tick kBottom = std::numeric_limits<Tick>::min();
+    Sequence* s = addMarked(project, 0, kBottom, 4096, {controller(0, 1, 1)});
+    quantizeMarkedSequences(project, 8);
+    EXPECT_EQ(s->start, 0);
+    EXPECT_EQ(s->end, 4096);
+    EXPECT_EQ(positionsOf(*s), std::vector<Tick>{kBottom});  // where it played before
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/EventOrder.h"
 #include "model/SequenceSplitting.h"
 #include "platform/memory/Allocation.h"
@@ -62,6 +64,16 @@ TEST_F(SplitTest, WithoutEventsAfterThePositionTheSequenceIsOnlyShortened) {
         ASSERT_TRUE(splitSequence(fresh.project, *s, 1024, mode));
         EXPECT_EQ(spansOf(fresh.project, 0), (Spans{{0, c.end}}));
     }
+}
+
+TEST_F(SplitTest, AFirstPartOnTheLastBeatOfTheRangeEndsAtTheLargestTick) {
+    constexpr Tick kLastBeat = std::numeric_limits<Tick>::max() & ~Tick{0xFF};
+    Sequence* s = addSequence(project, 0, kLastBeat, std::numeric_limits<Tick>::max(),
+                              {controller(200, 7, 1)});
+    SplitMode mode = SplitMode::Ask;
+    ASSERT_TRUE(splitSequence(project, *s, kLastBeat + 100, mode));
+    EXPECT_EQ(s->end, std::numeric_limits<Tick>::max());
+    EXPECT_EQ(sequencesOf(project, 0).size(), 2u);
 }
 
 TEST_F(SplitTest, AliasesAreRefusedAndFollowTheFirstPart) {
@@ -216,9 +228,9 @@ TEST_F(MergeTest, TheMergedSequenceEndsWhereTheSecondEnded) {
 }
 
 TEST_F(MergeTest, EventsDeletedFromTheFirstSequenceStayDeleted) {
-    Sequence* a = addMarked(project, 0, 0, 1024,
-                            {controller(0, 1, 1), controller(10, 1, 2), controller(20, 1, 3),
-                             controller(30, 1, 4)});
+    Sequence* a = addMarked(
+        project, 0, 0, 1024,
+        {controller(0, 1, 1), controller(10, 1, 2), controller(20, 1, 3), controller(30, 1, 4)});
     Sequence* b = addMarked(project, 0, 1024, 2048, {controller(0, 1, 5)});
     for (EventWalker walk(a->events); !walk.done(); walk.advance())
         walk.event().marked = walk.event().data2 == 2 || walk.event().data2 == 3 ? 1 : 0;

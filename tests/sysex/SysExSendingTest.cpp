@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "midi/MidiOutput.h"
 #include "support/TestProject.h"
 #include "sysex/SysExSending.h"
 #include "sysex/SysExTestSupport.h"
@@ -98,6 +99,38 @@ TEST_F(SendSysEx, AMessageWithoutItsEndIsNotSent) {
     test::addMessage(library(), *drums, "cut", {0xF0, 0x03});
     sendSysExGroup(song.project);
     EXPECT_EQ(song.midi.sent().size(), 2u);
+}
+
+// Ports 0..15 are all an output has; a group's port read from a file may be
+// anything up to 255.
+class PortCheckingOutput final : public MidiOutput {
+public:
+    mutable int outOfRange = 0;
+    bool linked(int port) const override { return check(port); }
+    void sendShort(int port, std::uint8_t, std::uint8_t, std::uint8_t) override { check(port); }
+    void sendSysEx(int port, std::span<const std::uint8_t>) override { check(port); }
+
+private:
+    bool check(int port) const {
+        if (port < 0 || port > 15) ++outOfRange;
+        return true;
+    }
+};
+
+TEST(SendSysExPorts, AGroupPortOutsideTheTableSendsNothingAndAsksNoPort) {
+    ScriptedRequester requester;
+    test::RecordingObserver observer;
+    PortCheckingOutput output;
+    Project project(requester, observer, output);
+    SysExGroup* group = project.sysex.addSysExGroup("Far");
+    group->outputPort = 200;
+    test::addMessage(project.sysex, *group, "m", {0xF0, 0x01, 0xF7});
+    project.sysex.setCurrentGroup(group);
+
+    sendSysExGroup(project);
+    sendAllSysEx(project);
+    sendSysExMessages(project, test::messagesOf(*group));
+    EXPECT_EQ(output.outOfRange, 0);
 }
 
 }  // namespace

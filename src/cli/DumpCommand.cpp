@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <ostream>
 
 #include "cli/CliCommands.h"
@@ -10,6 +13,33 @@
 
 namespace trelvo::cli {
 
+namespace {
+
+// The readers print their debugging lines ("Unbekannter Chunk ...") to
+// standard output; while dump reads, they go to standard error, so that
+// standard output holds nothing but the JSON.
+class DebugLinesToStandardError {
+public:
+    DebugLinesToStandardError() {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~DebugLinesToStandardError() {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    DebugLinesToStandardError(const DebugLinesToStandardError&) = delete;
+    DebugLinesToStandardError& operator=(const DebugLinesToStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
 // Exit status 0 when the file was read (what it held is in the output, its
 // damage in "messages"), 1 when it could not be read, 2 for a usage error.
 int runDumpCommand(CliContext& context) {
@@ -21,7 +51,11 @@ int runDumpCommand(CliContext& context) {
     ScriptedRequester requester;
     SilentObserver observer;
     Project project(requester, observer);
-    const bool opened = openSong(project, file);
+    bool opened = false;
+    {
+        DebugLinesToStandardError redirect;
+        opened = openSong(project, file);
+    }
     nlohmann::ordered_json messages = nlohmann::ordered_json::array();
     for (const RequesterCall& call : requester.calls())
         messages.push_back(jsonText(call.text));

@@ -152,6 +152,24 @@ void readEventList(Project& project, Sequence& sequence, std::span<const std::ui
     }
 }
 
+// A loaded sequence goes behind the sequences of its track that start where
+// it starts or earlier: the file lists them in list order, so a saved list
+// loads in the same order, equal starts included. The walk starts at the
+// sequence loaded before it, which is where it nearly always goes.
+void insertInFileOrder(Project& project, int track, Sequence* sequence, Sequence* previous) {
+    Sequence** link = &project.track(track).sequences;
+    if (previous != nullptr && previous->track == track && previous->start <= sequence->start) {
+        link = &previous->next;
+    }
+    while (*link != nullptr && (*link)->start <= sequence->start)
+        link = &(*link)->next;
+    sequence->track = static_cast<std::int16_t>(track);
+    sequence->next = *link;
+    *link = sequence;
+    growSongTo(project, sequence->end);
+    project.row(track).requestRedraw(RedrawRequest::Content);
+}
+
 }  // namespace
 
 void readTrackChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
@@ -200,13 +218,15 @@ void readTrackChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                 track.automationLane = lane <= 8 ? lane : std::uint8_t{0};
                 break;
             }
-            case 0x1001:
+            case 0x1001: {
+                Sequence* previous = sequence;
                 sequence = newSequence(project, trackIndex, static_cast<Tick>(v), false);
                 if (sequence != nullptr) {
                     sequence->marked = 0;
-                    insertIntoTrack(project, trackIndex, sequence);
+                    insertInFileOrder(project, trackIndex, sequence, previous);
                 }
                 break;
+            }
             default:
                 if (sequence == nullptr) break;
                 switch (record->tag) {

@@ -14,8 +14,14 @@ void clearProject(Project& project) {
     makeClipboardReal(project);
     freeMarkers(project);
     project.sysex.clearSysExLibrary();
+    // The editor hears of every sequence while all are still there.
     for (int track = 0; track < kMaxTracks; ++track) {
-        freeTrackSequences(project, track);
+        for (const Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
+            project.observer().closeEditorFor(*s);
+        }
+    }
+    for (int track = 0; track < kMaxTracks; ++track) {
+        releaseTrackSequences(project, track);
         TrackRowState& row = project.row(track);
         if (row.pendingSequence != nullptr) {
             freeSequence(row.pendingSequence);

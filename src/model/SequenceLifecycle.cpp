@@ -167,24 +167,28 @@ void freeSequence(Sequence* sequence) {
     delete sequence;
 }
 
-void freeTrackSequences(Project& project, int track) {
+void releaseTrackSequences(Project& project, int track) {
     Sequence*& head = project.track(track).sequences;
     if (head == nullptr) return;
-    // The editor is told about every sequence before any is released: an
-    // alias later in the list may show an original released before it.
-    for (Sequence* s = head; s != nullptr; s = s->next) {
-        project.observer().closeEditorFor(*s);
-        if (project.activeSequence == s) project.activeSequence = nullptr;
-    }
     Sequence* sequence = head;
     head = nullptr;
     while (sequence != nullptr) {
         Sequence* next = sequence->next;
+        if (project.activeSequence == sequence) project.activeSequence = nullptr;
         if (!sequence->isAlias()) freeEventList(sequence->events);
         delete sequence;
         sequence = next;
     }
     project.row(track).requestRedraw(RedrawRequest::Content);
+}
+
+void freeTrackSequences(Project& project, int track) {
+    // The editor is told about every sequence before any is released: an
+    // alias later in the list may show an original released before it.
+    for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
+        project.observer().closeEditorFor(*s);
+    }
+    releaseTrackSequences(project, track);
 }
 
 Sequence* makeAlias(Project& project, Sequence& sequence) {

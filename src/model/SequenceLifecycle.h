@@ -38,6 +38,10 @@ void freeSequence(Sequence* sequence);
 // alias counts are not touched.
 void freeTrackSequences(Project& project, int track);
 
+// The same without telling the editor, for a caller that has told it about
+// every track first (aliases in one track may show originals of another).
+void releaseTrackSequences(Project& project, int track);
+
 // A new marked alias of a sequence (of its original when it is an alias),
 // in no list; none with a message when memory is short. Raises the original's
 // alias count, hence the sequence is not const.

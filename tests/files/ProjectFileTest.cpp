@@ -217,6 +217,22 @@ TEST_F(ProjectFileTest, SavingAndLoadingKeepsTheSong) {
     EXPECT_EQ(textMarkers, 1);
 }
 
+TEST_F(ProjectFileTest, SequencesWithEqualStartsKeepTheirOrder) {
+    Sequence* first = addSequence(project, 0, 1024, 2048);
+    first->name.assign("first");
+    Sequence* second = addSequence(project, 0, 1024, 4096);  // goes in front of `first`
+    second->name.assign("second");
+    addSequence(project, 0, 0, 512)->name.assign("zero");
+    const auto file = folder / "equal.trelvo";
+    ASSERT_TRUE(saveProject(project, file));
+    test::TestProject loaded;
+    ASSERT_TRUE(loadProject(loaded.project, file));
+    std::vector<std::string> names;
+    for (const Sequence* s : sequencesOf(loaded.project, 0))
+        names.emplace_back(s->name.view());
+    EXPECT_EQ(names, (std::vector<std::string>{"zero", "second", "first"}));
+}
+
 TEST_F(ProjectFileTest, EventListsLoadIntoBlocksOfSixtyFour) {
     for (int count : {0, 64, 65}) {
         test::TestProject fresh;

@@ -2,6 +2,8 @@
 
 #include "catalog/Catalog.h"
 #include "model/Project.h"
+#include "model/ProjectReset.h"
+#include "support/SongBuilder.h"
 #include "support/TestProject.h"
 
 namespace trelvo {
@@ -37,6 +39,18 @@ TEST(ProjectTest, PlayerRunsWhilePlayingOrRecording) {
         song.project.playState = state;
         EXPECT_EQ(song.project.playerRunning(), running) << static_cast<int>(state);
     }
+}
+
+TEST(ProjectResetTest, ClearingTellsTheEditorAboutEverySequenceBeforeFreeingAny) {
+    test::TestProject song;
+    song.project.trackCount = 2;
+    Sequence* original = test::addSequence(song.project, 0, 0, 1024);
+    original->name.assign("Riff");
+    test::addAlias(song.project, 1, *original, 2048);
+    clearProject(song.project);  // the recording observer reads the alias's original's name
+    EXPECT_TRUE(song.observer.called("closeEditorFor Riff"));
+    EXPECT_EQ(song.project.track(0).sequences, nullptr);
+    EXPECT_EQ(song.project.track(1).sequences, nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "model/SequenceLifecycle.h"
 #include "model/TimeConversion.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/memory/Allocation.h"
 
 namespace trelvo {
@@ -33,20 +34,6 @@ std::string withSystemText(std::string_view header, int errorNumber) {
     if (text.size() > 119) text.resize(119);
     return text;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads up to `size` bytes; fewer only at the end of the file or on an error.
 std::size_t readFully(int fd, std::uint8_t* into, std::size_t size) {

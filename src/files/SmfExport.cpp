@@ -8,6 +8,7 @@
 
 #include "catalog/Catalog.h"
 #include "files/ChunkBuffer.h"
+#include "model/ChannelMessages.h"
 #include "model/EventList.h"
 #include "model/Project.h"
 #include "model/TimeConversion.h"
@@ -26,19 +27,6 @@ constexpr std::uint32_t kMaxVariableLength = 0x0FFFFFFF;   // what 4 bytes can h
 constexpr std::uint32_t kMaxTempoMicroseconds = 0xFFFFFF;  // what 3 bytes can hold
 constexpr std::uint8_t kMetaEvent = 0xFF;
 constexpr std::uint8_t kSysExEvent = 0xF0;
-
-bool hasSecondDataByte(std::uint8_t status) {
-    switch (status & 0xF0) {
-        case 0x80:
-        case 0x90:
-        case 0xA0:
-        case 0xB0:
-        case 0xE0:
-            return true;
-        default:
-            return false;
-    }
-}
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

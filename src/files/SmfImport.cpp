@@ -16,11 +16,13 @@
 #include "catalog/Catalog.h"
 #include "files/BoundedReader.h"
 #include "model/AppendEvent.h"
+#include "model/ChannelMessages.h"
 #include "model/Markers.h"
 #include "model/Project.h"
 #include "model/ProjectReset.h"
 #include "model/SequenceLifecycle.h"
 #include "model/TimeConversion.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/memory/Allocation.h"
 
 namespace trelvo {
@@ -53,40 +55,9 @@ std::uint32_t big32(const std::uint8_t* bytes) {
            (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
-bool isChannelStatus(std::uint8_t status) {
-    return status >= 0x80 && status < 0xF0;
-}
-
-bool hasSecondDataByte(std::uint8_t status) {
-    switch (status & 0xF0) {
-        case 0x80:
-        case 0x90:
-        case 0xA0:
-        case 0xB0:
-        case 0xE0:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string_view asText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The file's bytes in order, never more than it holds: a length read from a
 // damaged header can't make a read or an allocation larger than the rest of

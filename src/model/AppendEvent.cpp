@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "catalog/Catalog.h"
+#include "model/ChannelMessages.h"
 #include "model/EventList.h"
 #include "model/Project.h"
 #include "model/SequenceLifecycle.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int kSequenceMemoryText = 59;
 constexpr std::int16_t kLastSlot = kEventsPerBlock - 1;
-
-// Only channel messages enter an event list; a status below 0x80 would be
-// taken for the end marker.
-bool isChannelStatus(std::uint8_t status) {
-    return status >= 0x80 && status < 0xF0;
-}
 
 // The pending sequence of the track with the append cursor on it, creating it
 // when there is none. A sequence that came without its first block is given
@@ -60,6 +55,8 @@ Tick relativePosition(Tick position, Tick start) {
 // failure for the missing block.
 bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
                  std::uint8_t data1, std::uint8_t data2) {
+    // Only channel messages enter an event list; a status below 0x80 would be
+    // taken for the end marker.
     if (!isChannelStatus(status)) return false;
     if ((status & 0xF0) == 0x90 && data2 == 0)
         status = static_cast<std::uint8_t>(0x80 | (status & 0x0F));

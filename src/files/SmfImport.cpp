@@ -33,7 +33,6 @@ constexpr int kErrorWhileImporting = 179;
 constexpr int kNoMemoryForChunk = 180;
 constexpr int kNotASmfFile = 181;
 constexpr int kSysExFound = 280;
-constexpr int kNoMemoryForMarker = 40;
 
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kHeaderFieldsSize = 6;
@@ -98,36 +97,16 @@ struct SmfHeader {
     std::int16_t division = 0;
 };
 
-// Adds markers as addMarker does (after every marker at or before the
-// position, never in front of the head), but finds the place from the marker
-// added last when that lies at or before the new one. While the head lies at
-// 0 (the default markers do) nothing can go behind it out of order, so the
-// list stays sorted and the place found is the same; a chunk's markers, whose
-// positions never fall, then cost one walk over the list per chunk instead
-// of one per marker.
+// Adds markers in file order, each search starting from the marker added
+// last: a chunk's markers, whose positions never fall, then cost one walk
+// over the list per chunk instead of one per marker.
 class MarkerAppender {
 public:
     explicit MarkerAppender(Project& project) : project_(project) {}
 
     Marker* add(MarkerType type, std::uint32_t position, std::uint16_t value, std::uint16_t beats) {
-        Marker* marker = tryCreate<Marker>().release();
-        if (marker == nullptr) {
-            project_.requester().showMessage(catalogText(kNoMemoryForMarker));
-            return nullptr;
-        }
-        marker->type = type;
-        marker->position = position;
-        marker->value = value;
-        marker->beats = beats;
-        Marker* head = project_.markers.head();
-        const bool sorted = head != nullptr && head->position == 0;
-        Marker* after = sorted && last_ != nullptr && last_->position <= position ? last_ : head;
-        if (after != nullptr) {
-            while (after->next != nullptr && after->next->position <= position)
-                after = after->next;
-        }
-        project_.markers.linkAfter(after, marker);
-        last_ = marker;
+        Marker* marker = addMarker(project_, type, position, value, beats, last_);
+        if (marker != nullptr) last_ = marker;
         return marker;
     }
 

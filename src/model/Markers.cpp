@@ -84,7 +84,7 @@ std::uint32_t dragTarget(Tick position) {
 // --- The list -------------------------------------------------------------
 
 Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std::uint16_t value,
-                  std::uint16_t beats) {
+                  std::uint16_t beats, Marker* searchFrom) {
     Marker* marker = tryCreate<Marker>().release();
     if (marker == nullptr) {
         project.requester().showMessage(catalogText(kNoMemoryForMarker));
@@ -95,6 +95,8 @@ Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std
     marker->value = value;
     marker->beats = beats;
     Marker* after = project.markers.head();
+    const bool sorted = after != nullptr && after->position == 0;
+    if (sorted && searchFrom != nullptr && searchFrom->position <= position) after = searchFrom;
     if (after != nullptr) {
         while (after->next != nullptr && after->next->position <= position)
             after = after->next;

@@ -25,8 +25,13 @@ inline constexpr Tick kFirstDragPosition = 256;
 // A new marker (time 0, empty text) linked after every marker whose position
 // is at most its own, but never in front of the head. None, with "Not enough
 // memory for marker", when it can't be allocated.
+//
+// `searchFrom`, a marker of the list, lets a caller adding many markers in
+// rising order (a file being read) start the search there instead of at the
+// head. It is taken only where it finds the same place: while the head lies
+// at 0 nothing can stand out of order behind it, so the list is sorted.
 Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std::uint16_t value,
-                  std::uint16_t beats);
+                  std::uint16_t beats, Marker* searchFrom = nullptr);
 
 // Unlinks and releases a marker. A current or position marker that was this
 // one is taken again at the edit position or the song position.

@@ -11,8 +11,10 @@
 #include <unordered_map>
 
 #include "catalog/Catalog.h"
+#include "files/BigEndian.h"
 #include "files/ProjectChunks.h"
 #include "files/ProjectFile.h"
+#include "files/SystemErrorText.h"
 #include "model/EventList.h"
 #include "model/Project.h"
 #include "model/ProjectReset.h"
@@ -28,13 +30,6 @@ namespace {
 
 constexpr std::uint16_t kOldestVersion = 0x1000;
 
-// "Could not load project: <the system's text>", at most 119 characters.
-std::string withSystemText(std::string_view header, int errorNumber) {
-    std::string text = std::string(header) + ": " + IoStatus{errorNumber}.message();
-    if (text.size() > 119) text.resize(119);
-    return text;
-}
-
 // Reads up to `size` bytes; fewer only at the end of the file or on an error.
 std::size_t readFully(int fd, std::uint8_t* into, std::size_t size) {
     std::size_t got = 0;
@@ -45,11 +40,6 @@ std::size_t readFully(int fd, std::uint8_t* into, std::size_t size) {
         got += static_cast<std::size_t>(n);
     }
     return got;
-}
-
-std::uint32_t big32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
 }
 
 const ChunkCodec* codecFor(const std::uint8_t* id) {
@@ -126,7 +116,7 @@ bool loadProject(Project& project, const std::filesystem::path& file,
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = fd.get() < 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-        project.requester().showMessage(withSystemText(catalogText(233), error));
+        project.requester().showMessage(withSystemText(catalogText(233), IoStatus{error}));
         return false;
     }
     std::uint8_t header[6];
@@ -160,7 +150,7 @@ bool loadProject(Project& project, const std::filesystem::path& file,
         std::uint8_t chunkHeader[8];
         if (readFully(fd.get(), chunkHeader, sizeof chunkHeader) < sizeof chunkHeader) break;
         remaining -= std::min<std::uint64_t>(remaining, 8);
-        const std::uint32_t length = big32(chunkHeader + 4);
+        const std::uint32_t length = readBig32(chunkHeader + 4);
         if (length == 0) continue;
         if (length > remaining) {
             // Can't all be there: the file ends inside this chunk.

@@ -5,6 +5,7 @@
 #include "files/ChunkBuffer.h"
 #include "files/ProjectChunks.h"
 #include "files/ProjectFile.h"
+#include "files/SystemErrorText.h"
 #include "model/Project.h"
 #include "platform/files/AtomicFile.h"
 
@@ -15,12 +16,6 @@ namespace {
 // The buffer a chunk is assembled in starts at this size and grows as a
 // chunk needs, so nothing is ever cut to fit.
 constexpr std::size_t kChunkBufferSize = 300000;
-
-std::string withSystemText(std::string_view header, const IoStatus& status) {
-    std::string text = std::string(header) + ": " + status.message();
-    if (text.size() > 119) text.resize(119);
-    return text;
-}
 
 // Every original gets an identity its aliases refer to in the file.
 void numberOriginals(const Project& project) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "catalog/Catalog.h"
+#include "files/BigEndian.h"
 #include "files/BoundedReader.h"
 #include "model/AppendEvent.h"
 #include "model/ChannelMessages.h"
@@ -47,11 +48,6 @@ constexpr std::uint64_t kMaxDeltaSum = std::uint64_t{1} << 48;
 
 bool isChunk(const std::uint8_t* header, const char* id) {
     return std::memcmp(header, id, 4) == 0;
-}
-
-std::uint32_t big32(const std::uint8_t* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
 std::string_view asText(std::span<const std::uint8_t> bytes) {
@@ -199,9 +195,10 @@ void SmfImporter::readChunks(SmfFileInput& input) {
             project_.requester().showMessage(catalogText(kErrorWhileImporting));
             break;
         }
-        const std::uint32_t length = big32(chunkHeader + 4);
+        const std::uint32_t length = readBig32(chunkHeader + 4);
         if (!isChunk(chunkHeader, "MTrk")) {
-            std::printf("Unbekannter Chunk %lX\n", static_cast<unsigned long>(big32(chunkHeader)));
+            std::printf("Unbekannter Chunk %lX\n",
+                        static_cast<unsigned long>(readBig32(chunkHeader)));
             input.skip(length);
             continue;
         }
@@ -379,7 +376,7 @@ bool importSmf(Project& project, const std::filesystem::path& file) {
     std::uint8_t chunkHeader[kChunkHeaderSize];
     std::uint8_t fields[kHeaderFieldsSize];
     if (input.read(chunkHeader, kChunkHeaderSize) < kChunkHeaderSize ||
-        !isChunk(chunkHeader, "MThd") || big32(chunkHeader + 4) < kHeaderFieldsSize ||
+        !isChunk(chunkHeader, "MThd") || readBig32(chunkHeader + 4) < kHeaderFieldsSize ||
         input.read(fields, kHeaderFieldsSize) < kHeaderFieldsSize) {
         project.requester().showMessage(catalogText(kNotASmfFile));
         return false;
@@ -395,7 +392,7 @@ bool importSmf(Project& project, const std::filesystem::path& file) {
         project.requester().showMessage(catalogText(kErrorWhileImporting));
         return false;
     }
-    input.skip(big32(chunkHeader + 4) - kHeaderFieldsSize);
+    input.skip(readBig32(chunkHeader + 4) - kHeaderFieldsSize);
 
     startNewProject(project);
     SmfImporter importer(project, header);

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "catalog/Catalog.h"
+#include "files/BigEndian.h"
 #include "files/ProjectChunks.h"
+#include "files/RecordValues.h"
 #include "model/EventList.h"
 #include "model/Markers.h"
 #include "model/Project.h"
@@ -12,25 +14,6 @@
 #include "model/SequenceLifecycle.h"
 
 namespace trelvo {
-
-namespace {
-
-// Fields narrower than 16 bits are written sign- or zero-extended and read
-// back from their low bits.
-std::uint16_t widened(std::int32_t value) {
-    return static_cast<std::uint16_t>(value);
-}
-std::int8_t lowSigned8(std::uint32_t value) {
-    return static_cast<std::int8_t>(value & 0xFF);
-}
-std::uint8_t lowUnsigned8(std::uint32_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-std::int16_t signed16(std::uint32_t value) {
-    return static_cast<std::int16_t>(value & 0xFFFF);
-}
-
-}  // namespace
 
 void readInfoChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
     Project& project = load.project;
@@ -120,11 +103,6 @@ void writeMarkChunk(const Project& project, TagRecordWriter& out) {
 
 namespace {
 
-std::int32_t big32Signed(const std::uint8_t* p) {
-    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
-}
-
 // Fills a sequence's event list from the 8-byte entries of a 0x1083 record.
 void readEventList(Project& project, Sequence& sequence, std::span<const std::uint8_t> entries) {
     sequence.events = allocEventBlock();
@@ -140,7 +118,7 @@ void readEventList(Project& project, Sequence& sequence, std::span<const std::ui
         // would end the list early and hide the events after it.
         if (status < 0x80 || status >= 0xF0) continue;
         Event& event = block->slots[slot];
-        event.position = big32Signed(&entries[at]);
+        event.position = static_cast<std::int32_t>(readBig32(&entries[at]));
         event.status = status;
         event.data1 = entries[at + 5];
         event.data2 = entries[at + 6];

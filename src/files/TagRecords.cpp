@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
+#include "files/BigEndian.h"
+
 namespace trelvo {
-
-namespace {
-
-std::uint16_t big16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t big32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
-}
-
-}  // namespace
 
 std::string_view TagRecord::text() const {
     const auto* chars = reinterpret_cast<const char*>(data.data());
@@ -35,22 +24,22 @@ std::optional<TagRecord> TagRecordReader::next() {
     if (remaining < 2) return fail();
     const std::uint8_t* at = data_.data() + offset_;
     TagRecord record;
-    record.tag = big16(at);
+    record.tag = readBig16(at);
     std::size_t size = 0;
     switch (record.type()) {
         case 0:
             if (remaining < 4) return fail();
-            record.value = big16(at + 2);
+            record.value = readBig16(at + 2);
             size = 4;
             break;
         case 1:
             if (remaining < 6) return fail();
-            record.value = big32(at + 2);
+            record.value = readBig32(at + 2);
             size = 6;
             break;
         case 2: {
             if (remaining < 4) return fail();
-            const std::size_t length = big16(at + 2);
+            const std::size_t length = readBig16(at + 2);
             if (remaining - 4 < length) return fail();
             record.data = data_.subspan(offset_ + 4, length);
             size = 4 + length;
@@ -58,7 +47,7 @@ std::optional<TagRecord> TagRecordReader::next() {
         }
         case 3: {
             if (remaining < 6) return fail();
-            const std::size_t length = big32(at + 2);
+            const std::size_t length = readBig32(at + 2);
             if (remaining - 6 < length) return fail();
             record.data = data_.subspan(offset_ + 6, length);
             size = 6 + length;

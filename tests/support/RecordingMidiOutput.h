@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "midi/MidiOutput.h"
+#include "model/ChannelMessages.h"
 
 namespace trelvo::test {
 
@@ -28,9 +29,8 @@ public:
     }
     void sendShort(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
         if (!linked(port)) return;
-        const int kind = status & 0xF0;
         std::vector<std::uint8_t> bytes{status, data1};
-        if (kind != 0xC0 && kind != 0xD0) bytes.push_back(data2);
+        if (hasSecondDataByte(status)) bytes.push_back(data2);
         std::lock_guard lock(mutex_);
         sent_.push_back({port, std::move(bytes)});
     }

@@ -17,6 +17,10 @@ struct CliContext {
     std::vector<std::string> args;
     std::ostream& out;
     std::ostream& err;
+    // --midi: "jack", "internal", or empty for the default choice.
+    std::string midiBackend{};
+    // Standard input (edit scripts); none: std::cin.
+    std::istream* in = nullptr;
 };
 
 // Prints the built-in English message table in catalog file format.
@@ -37,5 +41,14 @@ int runDumpCommand(CliContext& context);
 
 // Loads or imports IN and saves OUT by its extension.
 int runConvertCommand(CliContext& context);
+
+// Loads or imports IN, runs the edit commands of a script and saves OUT.
+int runEditCommand(CliContext& context);
+
+// Prints the clusters of the MIDI routing service, one per line.
+int runPortsCommand(CliContext& context);
+
+// Plays a project or MIDI file to the output ports.
+int runPlayCommand(CliContext& context);
 
 }  // namespace trelvo::cli

@@ -25,11 +25,20 @@ constexpr std::string_view kUsage =
     "  dump FILE   print as JSON the project a .trelvo file loads or a MIDI file imports as\n"
     "  convert IN OUT\n"
     "              load or import IN and save OUT as .trelvo, .mid or .midi\n"
+    "  edit IN OUT [SCRIPT]\n"
+    "              load or import IN, run the edit commands of SCRIPT (standard\n"
+    "              input when absent or -) and save OUT by its extension\n"
+    "  ports       print the MIDI clusters the routing service offers, one per line\n"
+    "  play FILE [--port N=CLUSTER]... [--from TICK] [--loop] [--seconds S]\n"
+    "              play a project or MIDI file to the output ports\n"
     "  help        print this text\n"
     "\n"
     "Options:\n"
     "  --progdir DIR   the folder that holds the program's System/ folder\n"
     "                  (default: $TRELVO_PROGDIR, else found next to the program)\n"
+    "  --midi jack|internal\n"
+    "                  the MIDI routing backend (default: $TRELVO_MIDI, else JACK\n"
+    "                  when a JACK server runs, else the in-process router)\n"
     "  --version       print the version\n";
 
 struct Command {
@@ -44,6 +53,9 @@ constexpr Command kCommands[] = {
     {"sysex", runSysExCommand},
     {"dump", runDumpCommand},
     {"convert", runConvertCommand},
+    {"edit", runEditCommand},
+    {"ports", runPortsCommand},
+    {"play", runPlayCommand},
 };
 
 }  // namespace
@@ -51,6 +63,7 @@ constexpr Command kCommands[] = {
 int runCli(const std::vector<std::string>& words, const EnvironmentLookup& environment,
            std::ostream& out, std::ostream& err) {
     std::optional<std::filesystem::path> progdir;
+    std::string midiBackend;
     std::size_t next = 0;
     for (; next < words.size(); ++next) {
         std::string_view word = words[next];
@@ -62,6 +75,14 @@ int runCli(const std::vector<std::string>& words, const EnvironmentLookup& envir
             progdir = words[++next];
         } else if (word.starts_with("--progdir=")) {
             progdir = std::string(word.substr(std::string_view("--progdir=").size()));
+        } else if (word == "--midi") {
+            if (next + 1 >= words.size()) {
+                err << "trelvo-cli: --midi needs jack or internal\n";
+                return 2;
+            }
+            midiBackend = words[++next];
+        } else if (word.starts_with("--midi=")) {
+            midiBackend = std::string(word.substr(std::string_view("--midi=").size()));
         } else if (word == "--help" || word == "-h") {
             out << kUsage;
             return 0;
@@ -91,7 +112,7 @@ int runCli(const std::vector<std::string>& words, const EnvironmentLookup& envir
     CliContext context{
         std::move(paths), environment,
         std::vector<std::string>(words.begin() + static_cast<long>(next) + 1, words.end()), out,
-        err};
+        err, midiBackend};
     for (const Command& command : kCommands) {
         if (command.name == name) return command.run(context);
     }

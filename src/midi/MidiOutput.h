@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/midi/MidiRouter.h"
+
 namespace trelvo {
 
 // Where everything the program sends goes: the output ports by index 0..15.
@@ -18,9 +20,14 @@ public:
 
     virtual bool linked(int port) const = 0;
     // A channel message of one to three bytes (data bytes beyond the
-    // message's length are ignored).
-    virtual void sendShort(int port, std::uint8_t status, std::uint8_t data1,
-                           std::uint8_t data2) = 0;
+    // message's length are ignored), due at a time on the player's clock or
+    // kSendNow. The player gives every message the time the tempo map gives
+    // it, so the backend can place it on its frame whenever the thread woke.
+    virtual void sendShortAt(int port, ClockTime due, std::uint8_t status, std::uint8_t data1,
+                             std::uint8_t data2) = 0;
+    void sendShort(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        sendShortAt(port, kSendNow, status, data1, data2);
+    }
     // A whole System Exclusive message, F0 to F7.
     virtual void sendSysEx(int port, std::span<const std::uint8_t> message) = 0;
 
@@ -34,7 +41,7 @@ protected:
 class NoMidiOutput final : public MidiOutput {
 public:
     bool linked(int) const override { return false; }
-    void sendShort(int, std::uint8_t, std::uint8_t, std::uint8_t) override {}
+    void sendShortAt(int, ClockTime, std::uint8_t, std::uint8_t, std::uint8_t) override {}
     void sendSysEx(int, std::span<const std::uint8_t>) override {}
 };
 

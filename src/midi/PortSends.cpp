@@ -47,9 +47,14 @@ int programRow(int trackChannel) {
 
 void sendToPort(const Project& project, int port, int channel, std::uint8_t status,
                 std::uint8_t data1, std::uint8_t data2) {
+    sendToPortAt(project, port, channel, kSendNow, status, data1, data2);
+}
+
+void sendToPortAt(const Project& project, int port, int channel, ClockTime due,
+                  std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (!canSend(project, port)) return;
     const auto channelStatus = static_cast<std::uint8_t>((status & 0xF0) | (channel & 0x0F));
-    project.midiOutput().sendShort(port, channelStatus, data1, data2);
+    project.midiOutput().sendShortAt(port, due, channelStatus, data1, data2);
 }
 
 void sendToTrack(const Project& project, int track, std::uint8_t status, std::uint8_t data1,

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/clock/Clock.h"
+
 namespace trelvo {
 
 class Project;
@@ -16,6 +18,9 @@ struct Track;
 // Status with its channel nibble replaced by `channel` (0..15).
 void sendToPort(const Project& project, int port, int channel, std::uint8_t status,
                 std::uint8_t data1, std::uint8_t data2);
+// The same, due at a time on the player's clock (kSendNow: at once).
+void sendToPortAt(const Project& project, int port, int channel, ClockTime due,
+                  std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
 // On the track's port; a fixed channel (0..15) replaces the status's channel,
 // otherwise the status goes out as given.

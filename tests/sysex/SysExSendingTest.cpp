@@ -107,7 +107,9 @@ class PortCheckingOutput final : public MidiOutput {
 public:
     mutable int outOfRange = 0;
     bool linked(int port) const override { return check(port); }
-    void sendShort(int port, std::uint8_t, std::uint8_t, std::uint8_t) override { check(port); }
+    void sendShortAt(int port, ClockTime, std::uint8_t, std::uint8_t, std::uint8_t) override {
+        check(port);
+    }
     void sendSysEx(int port, std::span<const std::uint8_t>) override { check(port); }
 
 private:

@@ -1,0 +1,1 @@
+target_sources(trelvo_cli PRIVATE EditCommand.cpp)

@@ -1,1 +1,1 @@
-target_sources(trelvo_cli PRIVATE PlayCommand.cpp)
+target_sources(trelvo_cli PRIVATE PlayCommand.cpp InterruptWatch.cpp)

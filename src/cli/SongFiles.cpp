@@ -28,11 +28,12 @@ SongFormat songFormatOf(const std::filesystem::path& file, bool sniffContent) {
     return SongFormat::Unknown;
 }
 
-bool openSong(Project& project, const std::filesystem::path& file) {
+bool openSong(Project& project, const std::filesystem::path& file,
+              const ProjectLoadOptions& options) {
     bool opened = false;
     switch (songFormatOf(file, true)) {
         case SongFormat::Project:
-            opened = loadProject(project, file);
+            opened = loadProject(project, file, options);
             break;
         case SongFormat::Midi:
             opened = importSmf(project, file);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "files/ProjectFile.h"
+
 namespace trelvo {
 class Project;
 }
@@ -16,7 +18,8 @@ SongFormat songFormatOf(const std::filesystem::path& file, bool sniffContent);
 
 // Loads a project file or imports a Standard MIDI File, as Load and Import
 // SMF do. False when the file could not be read as either.
-bool openSong(Project& project, const std::filesystem::path& file);
+bool openSong(Project& project, const std::filesystem::path& file,
+              const ProjectLoadOptions& options = {});
 
 // Saves by the extension: a project file or a Standard MIDI File.
 bool writeSong(Project& project, const std::filesystem::path& file);

@@ -82,6 +82,9 @@ public:
     Requester& requester() const { return *requester_; }
     ModelObserver& observer() const { return *observer_; }
     MidiOutput& midiOutput() const { return *midiOutput_; }
+    // For a MIDI node made after the project (it stamps arrivals with the
+    // project's song position). Application thread, player stopped.
+    void setMidiOutput(MidiOutput& output) { midiOutput_ = &output; }
 
     // Commands that restructure sequence lists are refused while this holds:
     // the player walks the lists without a lock.

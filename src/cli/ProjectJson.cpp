@@ -210,28 +210,29 @@ json metronomeJson(const Metronome& metronome) {
 json projectJson(const Project& project) {
     json inputs;
     json outputs = portsJson(project, inputs);
-    return json{
-        {"name", jsonText(project.name.view())},
-        {"track_count", project.trackCount},
-        {"song_length", project.songLength},
-        {"active_track", project.activeTrack},
-        {"smpte_start", project.smpteStart},
-        {"frame_rate", project.frameRateIndex},
-        {"loop",
-         {{"start", project.loop.start}, {"end", project.loop.end}, {"on", project.loop.enabled}}},
-        {"markers", markersJson(project)},
-        {"tracks", tracksJson(project)},
-        {"sysex", sysexJson(project)},
-        {"outputs", std::move(outputs)},
-        {"inputs", std::move(inputs)},
-        {"mixer", mixerJson(project)},
-        {"transformers", transformersJson(project)},
-        {"automation", automationJson(project)},
-        {"metronome", metronomeJson(project.metronome)},
-        {"view", viewJson(project.view)},
-        {"editor_view", editorViewJson(project.editorView)},
-        {"sync_connected", project.sync.connected},
-        {"sampler_project", jsonText(project.samplerProjectPath.view())}};
+    return json{{"name", jsonText(project.name.view())},
+                {"track_count", project.trackCount},
+                {"song_length", project.songLength},
+                {"active_track", project.activeTrack},
+                {"smpte_start", project.smpteStart},
+                {"frame_rate", project.frameRateIndex},
+                {"loop",
+                 {{"start", project.loop.start.load()},
+                  {"end", project.loop.end.load()},
+                  {"on", project.loop.enabled.load()}}},
+                {"markers", markersJson(project)},
+                {"tracks", tracksJson(project)},
+                {"sysex", sysexJson(project)},
+                {"outputs", std::move(outputs)},
+                {"inputs", std::move(inputs)},
+                {"mixer", mixerJson(project)},
+                {"transformers", transformersJson(project)},
+                {"automation", automationJson(project)},
+                {"metronome", metronomeJson(project.metronome)},
+                {"view", viewJson(project.view)},
+                {"editor_view", editorViewJson(project.editorView)},
+                {"sync_connected", project.sync.connected},
+                {"sampler_project", jsonText(project.samplerProjectPath.view())}};
 }
 
 }  // namespace trelvo::cli

@@ -67,8 +67,11 @@ public:
 
     // Receiving, for the thru task (the one consumer). A SysEx arrival shows
     // in the queue as a message with status 0xF0 whose data waits in the SysEx
-    // buffer: take or skip it before the next entry's. A message that finds
-    // the queue or the buffer full is dropped and counted.
+    // buffer: take or skip it before the next entry's. So does any message
+    // longer than three bytes, so that nothing is cut; the SysEx reception
+    // judges what isn't F0..F7. A message that finds the queue or the buffer
+    // full is dropped and counted; without its buffer (it could not be
+    // allocated) every SysEx is dropped so.
     MidiReceiveQueue& receiveQueue() { return queue_; }
     // Raised on every arrival; the thru task waits on it.
     WakeSignal& arrivalSignal() { return arrivals_; }

@@ -40,6 +40,9 @@ public:
     // Consumer; the oldest message, or none.
     std::optional<ReceivedMessage> pop() noexcept;
     bool empty() const noexcept;
+    // Producer's view: true when the next push would fail. (The consumer can
+    // only make room, so the answer holds until the producer pushes.)
+    bool full() const noexcept;
     std::size_t capacity() const { return capacity_; }
 
 private:

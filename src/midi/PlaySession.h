@@ -22,6 +22,14 @@ struct PassReport {
     bool reportPosition = false;  // the song position entered a new 32-tick step
     bool timeError = false;       // the clock read earlier than the segment start
     bool finished = false;        // nothing more to send: every track ran out, loop off
+    bool markersChanged = false;  // a marker in force at the song position changed
+};
+
+// How a session plays: the record loop leaves its record track to the
+// recording and clicks by its own switch.
+struct SessionOptions {
+    int skippedTrack = -1;   // a track whose events are neither chased, played nor silenced
+    bool recording = false;  // click while recording instead of while playing
 };
 
 // One run of the play loop, from the start of playing to its stop, driven
@@ -33,17 +41,20 @@ struct PassReport {
 // cursors, the note state table and the mixer's levels and values.
 class PlaySession {
 public:
-    PlaySession(Project& project, PlayerMemory& memory, AutomationPlayback& automation);
+    PlaySession(Project& project, PlayerMemory& memory, AutomationPlayback& automation,
+                SessionOptions options = {});
     ~PlaySession();
     PlaySession(const PlaySession&) = delete;
     PlaySession& operator=(const PlaySession&) = delete;
 
     // Chase every track to the song position, prepare the loop cursors and
-    // the automation, take the loop-start snapshot and start the clock.
+    // the automation, take the loop-start snapshot and start the clock. A
+    // negative loop start becomes the loop 0..1024.
     void begin(ClockTime now);
-    // One pass: clock, loop jump, metronome, automation, due events.
+    // One pass: clock, loop jump, metronome, automation, due events; stores
+    // the song position.
     PassReport pass(ClockTime now);
-    // Silence every track.
+    // Silence every track, at once.
     void end(ClockTime now);
 
 private:

@@ -1,1 +1,5 @@
-# (filled in)
+target_sources(trelvo_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TrackPlayback.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MetronomeClick.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlaySession.cpp)

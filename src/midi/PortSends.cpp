@@ -30,12 +30,12 @@ std::uint8_t dataByte(int value) {
 }
 
 // A channel of 16 or more is no fixed channel: the status keeps its own.
-void sendOnTrackChannel(const Project& project, int port, int channel, std::uint8_t status,
-                        std::uint8_t data1, std::uint8_t data2) {
+void sendOnTrackChannel(const Project& project, int port, int channel, ClockTime due,
+                        std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (channel < kNoFixedChannel) {
-        sendToPort(project, port, channel, status, data1, data2);
+        sendToPortAt(project, port, channel, due, status, data1, data2);
     } else if (canSend(project, port)) {
-        project.midiOutput().sendShort(port, status, data1, data2);
+        project.midiOutput().sendShortAt(port, due, status, data1, data2);
     }
 }
 
@@ -50,8 +50,8 @@ void sendToPort(const Project& project, int port, int channel, std::uint8_t stat
     sendToPortAt(project, port, channel, kSendNow, status, data1, data2);
 }
 
-void sendToPortAt(const Project& project, int port, int channel, ClockTime due,
-                  std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+void sendToPortAt(const Project& project, int port, int channel, ClockTime due, std::uint8_t status,
+                  std::uint8_t data1, std::uint8_t data2) {
     if (!canSend(project, port)) return;
     const auto channelStatus = static_cast<std::uint8_t>((status & 0xF0) | (channel & 0x0F));
     project.midiOutput().sendShortAt(port, due, channelStatus, data1, data2);
@@ -60,7 +60,7 @@ void sendToPortAt(const Project& project, int port, int channel, ClockTime due,
 void sendToTrack(const Project& project, int track, std::uint8_t status, std::uint8_t data1,
                  std::uint8_t data2) {
     const Track& t = project.track(track);
-    sendOnTrackChannel(project, t.port.load(), t.channel.load(), status, data1, data2);
+    sendOnTrackChannel(project, t.port.load(), t.channel.load(), kSendNow, status, data1, data2);
 }
 
 void sendBankProgram(const Project& project, int port, int channel, int bankMsb, int bankLsb,
@@ -77,6 +77,10 @@ int trackProgramChannel(const Track& track) {
 }
 
 void sendTrackProgram(Project& project, int track) {
+    sendTrackProgramAt(project, track, kSendNow);
+}
+
+void sendTrackProgramAt(Project& project, int track, ClockTime due) {
     const Track& t = project.track(track);
     // One read of each, so that what is recorded is what went out even when
     // the user changes the track meanwhile.
@@ -87,12 +91,12 @@ void sendTrackProgram(Project& project, int track) {
     const int channel = t.channel.load();
     if (program < 0) return;
     if (bankMsb >= 0)
-        sendOnTrackChannel(project, port, channel, kControlChange, kBankSelectMsb,
+        sendOnTrackChannel(project, port, channel, due, kControlChange, kBankSelectMsb,
                            dataByte(bankMsb));
     if (bankLsb >= 0)
-        sendOnTrackChannel(project, port, channel, kControlChange, kBankSelectLsb,
+        sendOnTrackChannel(project, port, channel, due, kControlChange, kBankSelectLsb,
                            dataByte(bankLsb));
-    sendOnTrackChannel(project, port, channel, kProgramChange, dataByte(program), 0);
+    sendOnTrackChannel(project, port, channel, due, kProgramChange, dataByte(program), 0);
     // Recorded on an unlinked port too: the player compares with the table
     // before it sends and would otherwise try again on every pass.
     if (!validPort(port)) return;

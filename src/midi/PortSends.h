@@ -19,8 +19,8 @@ struct Track;
 void sendToPort(const Project& project, int port, int channel, std::uint8_t status,
                 std::uint8_t data1, std::uint8_t data2);
 // The same, due at a time on the player's clock (kSendNow: at once).
-void sendToPortAt(const Project& project, int port, int channel, ClockTime due,
-                  std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+void sendToPortAt(const Project& project, int port, int channel, ClockTime due, std::uint8_t status,
+                  std::uint8_t data1, std::uint8_t data2);
 
 // On the track's port; a fixed channel (0..15) replaces the status's channel,
 // otherwise the status goes out as given.
@@ -40,6 +40,9 @@ int trackProgramChannel(const Track& track);
 // and records them in the note state table, whether or not the port is
 // linked, so that the player does not send them again.
 void sendTrackProgram(Project& project, int track);
+// The same, due at a time on the player's clock: the player's send on
+// reaching a sequence.
+void sendTrackProgramAt(Project& project, int track, ClockTime due);
 
 // True when the track has a program and its bank or program differs from
 // what the note state table records as last sent: the player's test before

@@ -24,6 +24,9 @@ public:
     AutomationPlayback(const AutomationPlayback&) = delete;
     AutomationPlayback& operator=(const AutomationPlayback&) = delete;
 
+    // Every cursor none. Before each run of the player: points retired during
+    // a run are released after it, so no cursor may outlive its run.
+    void clearCursors();
     // Both cursor sets of the eight curves of a port and channel: at the
     // position and at the loop start.
     void startAutomation(const Project& project, int port, int channel, Tick position,
@@ -32,8 +35,8 @@ public:
     void restoreLoopAutomation(int port, int channel);
     // Every pass: each curve's value at the position, sent (due at `due`)
     // and stored in the mixer when it differs from what the mixer holds.
-    void playAutomation(Project& project, int port, int channel, Tick position,
-                        Tick latencyTicks, ClockTime due);
+    void playAutomation(Project& project, int port, int channel, Tick position, Tick latencyTicks,
+                        ClockTime due);
 
 private:
     using Cursors = std::array<const AutomationPoint*, kAutomationTypes>;

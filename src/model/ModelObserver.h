@@ -33,8 +33,17 @@ public:
     // shows the song again (arrange, positions, info panel, text-marker
     // chooser, SysEx lists, transport switches, mixer strips).
     virtual void refreshAll() {}
-    // The transport: stop playing or recording (the player's issue builds it).
+    // The transport: stop playing or recording.
     virtual void stopPlayback() {}
+    // The Sequence(s) menu and the Track menu's Add and Duplicate: disabled
+    // while the player runs, since they restructure the lists it walks.
+    virtual void enableStructureCommands(bool /*enabled*/) {}
+    // The Play and Rec buttons shown active or not.
+    virtual void showTransportState(bool /*playing*/, bool /*recording*/) {}
+    // The song position moved while stopped: the position displays (bar,
+    // time, markers) and the cursor lines in the arrange and editor.
+    virtual void redrawPositionDisplays() {}
+    virtual void redrawCursorLines() {}
 
     // Editor window: closes it when it shows this sequence.
     virtual void closeEditorFor(const Sequence& /*sequence*/) {}

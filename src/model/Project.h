@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/RelaxedAtomic.h"
 #include "instruments/InstrumentLibrary.h"
 #include "midi/MidiOutput.h"
 #include "midi/PortTable.h"
@@ -34,10 +35,12 @@ enum class PlayState : std::int8_t {
     Starting = -128,
 };
 
+// The player reads it on every pass while the transport bar and the settings
+// window change it, so each field is a relaxed atomic.
 struct LoopRange {
-    Tick start = 0;
-    Tick end = 4096;
-    std::uint16_t enabled = 0;  // the loop switch
+    RelaxedAtomic<Tick> start = 0;
+    RelaxedAtomic<Tick> end = 4096;
+    RelaxedAtomic<std::uint16_t> enabled = 0;  // the loop switch
 };
 
 // The markers in force at one position: for the edit position (current

@@ -1,1 +1,1 @@
-# (filled in)
+trelvo_add_test(midi_node_tests InProcessRouterTest.cpp MidiNodeTest.cpp PortLinksTest.cpp)

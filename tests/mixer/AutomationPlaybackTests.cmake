@@ -1,1 +1,1 @@
-# (filled in)
+trelvo_add_test(automation_playback_tests ${CMAKE_CURRENT_LIST_DIR}/AutomationPlaybackTest.cpp)

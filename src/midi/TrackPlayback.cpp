@@ -1,0 +1,253 @@
+#include "midi/TrackPlayback.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "midi/PlayerClock.h"
+#include "midi/PortSends.h"
+#include "model/Project.h"
+
+namespace trelvo {
+
+namespace {
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kPitchBend = 0xE0;
+constexpr std::uint8_t kPitchBendCentre = 64;
+constexpr int kKeys = 128;
+constexpr int kChannels = 16;
+
+// An event of a track's list of sequences; no sequence once the list is done.
+struct Cursor {
+    Sequence* sequence = nullptr;
+    EventSlot at;
+};
+
+bool atEnd(const EventSlot& at) {
+    return at.block == nullptr || at.slot >= kEventsPerBlock ||
+           at.block->slots[static_cast<std::size_t>(at.slot)].isEndMarker();
+}
+
+// The first event of the first sequence from `sequence` on that has one.
+Cursor firstEventFrom(Sequence* sequence) {
+    for (; sequence != nullptr; sequence = sequence->next)
+        if (!atEnd({sequence->events, 0})) return {sequence, {sequence->events, 0}};
+    return {};
+}
+
+const Event& eventAt(const Cursor& cursor) {
+    return cursor.at.block->slots[static_cast<std::size_t>(cursor.at.slot)];
+}
+
+Tick clampTick(std::int64_t value) {
+    return static_cast<Tick>(std::clamp<std::int64_t>(value, std::numeric_limits<Tick>::min(),
+                                                      std::numeric_limits<Tick>::max()));
+}
+
+// The absolute tick of the cursor's event; a damaged file may put it
+// beyond the tick range.
+Tick absoluteTick(const Cursor& cursor) {
+    return clampTick(std::int64_t{cursor.sequence->start} + eventAt(cursor).position);
+}
+
+void advance(Cursor& cursor) {
+    EventSlot at = cursor.at;
+    if (++at.slot == kEventsPerBlock) at = {at.block->next, 0};
+    if (atEnd(at)) {
+        cursor = firstEventFrom(cursor.sequence->next);
+    } else {
+        cursor.at = at;
+    }
+}
+
+Cursor playCursor(const Track& track) {
+    return {track.playSequence, track.playCursor};
+}
+
+void storePlayCursor(Track& track, const Cursor& cursor) {
+    track.playSequence = cursor.sequence;
+    track.playCursor = cursor.at;
+}
+
+bool portOpen(const Project& project, int port) {
+    return port < kOutputPorts && project.midiOutput().linked(port);
+}
+
+Tick portLatency(const Project& project, const PlayerClock& clock, int port) {
+    if (port >= kOutputPorts) return 0;
+    return clock.latencyTicks(project.ports.output(port).latency.load());
+}
+
+// Key plus transposition, or -1 outside 0..127: such a note is dropped.
+int transposedKey(const Event& event, const Sequence& sequence) {
+    const int key = event.data1 + sequence.transpose.load();
+    return key >= 0 && key < kKeys ? key : -1;
+}
+
+// The note state row and channel an event's note lands on.
+int eventChannel(const Track& track, const Event& event) {
+    return track.hasFixedChannel() ? track.channel.load() : event.channel();
+}
+
+std::atomic<std::uint8_t>& keyMark(Project& project, int port, int channel, int key) {
+    return project.ports.noteState(port, channel).keys[static_cast<std::size_t>(key)];
+}
+
+void sendEvent(Project& project, const PlayerClock& clock, const Track& track,
+               const Sequence& sequence, const Event& event, Tick due) {
+    const int port = track.port.load();
+    const int channel = eventChannel(track, event);
+    if (project.mixer.muted(port, channel) || track.mute.load() != 0 || sequence.mute.load() != 0)
+        return;
+    const bool note = event.isNoteOn() || event.isNoteOff();
+    const int key = note ? transposedKey(event, sequence) : event.data1;
+    if (key < 0) return;
+    const auto status = static_cast<std::uint8_t>(
+        track.hasFixedChannel() ? (event.status & 0xF0) | channel : event.status);
+    project.midiOutput().sendShortAt(port, clock.timeOfTick(due), status,
+                                     static_cast<std::uint8_t>(key), event.data2);
+    if (event.isNoteOn()) {
+        keyMark(project, port, channel, key).store(event.data2, std::memory_order_relaxed);
+        project.mixer.noteLevel(port, channel, event.data2);
+    } else if (event.isNoteOff()) {
+        keyMark(project, port, channel, key).store(0, std::memory_order_relaxed);
+    } else if (event.isControlChange()) {
+        project.mixer.controllerSent(port, channel, event.data1, event.data2);
+    }
+}
+
+// On reaching a sequence, when what the port and channel last got differs.
+// Due with the sequence's start, so it goes out ahead of its first notes.
+void sendProgramOnReaching(Project& project, const PlayerClock& clock, int index,
+                           const Sequence& sequence, Tick latency) {
+    const Tick start = eventTime(project.track(index), sequence.start, latency);
+    if (clock.position() < start || !trackProgramPending(project, index)) return;
+    sendTrackProgramAt(project, index, clock.timeOfTick(start));
+}
+
+}  // namespace
+
+Tick eventTime(const Track& track, Tick tick, Tick latencyTicks) {
+    return clampTick(std::int64_t{tick} - latencyTicks + track.shift.load());
+}
+
+void chaseTrack(Project& project, const PlayerClock& clock, int index, ClockTime due) {
+    Track& track = project.track(index);
+    const int port = track.port.load();
+    const bool open = portOpen(project, port);
+    const Tick latency = portLatency(project, clock, port);
+    const Tick position = clock.position();
+    if (open && track.hasFixedChannel())
+        project.midiOutput().sendShortAt(
+            port, due, static_cast<std::uint8_t>(kPitchBend | track.channel.load()), 0,
+            kPitchBendCentre);
+
+    Sequence* first = track.sequences;
+    while (first != nullptr && std::int64_t{first->end} + track.shift.load() < position)
+        first = first->next;
+
+    // Velocities of the notes sounding at the position, by channel and key.
+    std::array<std::array<std::uint8_t, kKeys>, kChannels> sounding{};
+    Cursor cursor = firstEventFrom(first);
+    for (; cursor.sequence != nullptr; advance(cursor)) {
+        const Event& event = eventAt(cursor);
+        if (eventTime(track, absoluteTick(cursor), latency) >= position) break;
+        if (!(event.isNoteOn() || event.isNoteOff()) || cursor.sequence->mute.load() != 0) continue;
+        const int key = transposedKey(event, *cursor.sequence);
+        if (key < 0) continue;
+        sounding[static_cast<std::size_t>(eventChannel(track, event))]
+                [static_cast<std::size_t>(key)] = event.isNoteOn() ? event.data2 : 0;
+    }
+    storePlayCursor(track, cursor);
+
+    if (!open || track.mute.load() != 0) return;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (project.mixer.muted(port, channel)) continue;
+        for (int key = 0; key < kKeys; ++key) {
+            const std::uint8_t velocity =
+                sounding[static_cast<std::size_t>(channel)][static_cast<std::size_t>(key)];
+            if (velocity == 0) continue;
+            project.midiOutput().sendShortAt(port, due,
+                                             static_cast<std::uint8_t>(kNoteOn | channel),
+                                             static_cast<std::uint8_t>(key), velocity);
+            keyMark(project, port, channel, key).store(velocity, std::memory_order_relaxed);
+            project.mixer.noteLevel(port, channel, velocity);
+        }
+    }
+}
+
+void prepareLoopCursor(Project& project, const PlayerClock& clock, int index, Tick loopStart) {
+    Track& track = project.track(index);
+    const Tick latency = portLatency(project, clock, track.port.load());
+    Sequence* first = track.sequences;
+    while (first != nullptr && eventTime(track, first->end, latency) < loopStart)
+        first = first->next;
+    // A sequence whose events all lie before the loop start hands on to the
+    // next one rather than ending the track after the jump.
+    Cursor cursor = firstEventFrom(first);
+    while (cursor.sequence != nullptr &&
+           eventTime(track, absoluteTick(cursor), latency) < loopStart)
+        advance(cursor);
+    TrackRowState& row = project.row(index);
+    row.loopSequence = cursor.sequence;
+    row.loopCursor = cursor.at;
+}
+
+void playTrackEvents(Project& project, const PlayerClock& clock, int index, Tick& nextEventTime) {
+    Track& track = project.track(index);
+    if (track.playSequence == nullptr || !portOpen(project, track.port.load())) return;
+    const Tick latency = portLatency(project, clock, track.port.load());
+    const Tick position = clock.position();
+    const Sequence* programChecked = nullptr;
+    Cursor cursor = playCursor(track);
+    for (; cursor.sequence != nullptr; advance(cursor)) {
+        const Sequence& sequence = *cursor.sequence;
+        if (&sequence != programChecked) {
+            sendProgramOnReaching(project, clock, index, sequence, latency);
+            programChecked = &sequence;
+        }
+        const Event& event = eventAt(cursor);
+        const Tick due = eventTime(track, absoluteTick(cursor), latency);
+        if (due > position) {
+            nextEventTime = std::min(nextEventTime, due);
+            break;
+        }
+        sendEvent(project, clock, track, sequence, event, due);
+    }
+    storePlayCursor(track, cursor);
+}
+
+void silenceTrack(Project& project, int index, ClockTime due) {
+    const Track& track = project.track(index);
+    const int port = track.port.load();
+    if (!portOpen(project, port)) return;
+    const bool fixed = track.hasFixedChannel();
+    const int firstChannel = fixed ? track.channel.load() : 0;
+    const int lastChannel = fixed ? firstChannel : kChannels - 1;
+    for (int channel = firstChannel; channel <= lastChannel; ++channel) {
+        for (int key = 0; key < kKeys; ++key) {
+            if (keyMark(project, port, channel, key).exchange(0, std::memory_order_relaxed) == 0)
+                continue;
+            project.midiOutput().sendShortAt(port, due,
+                                             static_cast<std::uint8_t>(kNoteOff | channel),
+                                             static_cast<std::uint8_t>(key), 0);
+        }
+    }
+}
+
+void restoreLoopCursor(Project& project, int index) {
+    Track& track = project.track(index);
+    const TrackRowState& row = project.row(index);
+    track.playSequence = row.loopSequence;
+    track.playCursor = row.loopCursor;
+}
+
+bool trackHasEventsLeft(const Project& project, int index) {
+    const Track& track = project.track(index);
+    return track.playSequence != nullptr && portOpen(project, track.port.load());
+}
+
+}  // namespace trelvo

@@ -1,10 +1,153 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "cli/CliCommands.h"
+#include "cli/EditCommandTable.h"
+#include "cli/EditContext.h"
+#include "cli/EditObserver.h"
+#include "cli/EditRequester.h"
+#include "cli/EditScript.h"
+#include "cli/SongFiles.h"
+#include "editing/EditorSession.h"
+#include "model/Project.h"
 
 namespace trelvo::cli {
 
+namespace {
+
+constexpr const char* kUsage = "usage: trelvo-cli edit IN OUT [SCRIPT]\n";
+
+// The file readers print debugging lines to standard output; while IN is
+// read they go to standard error, so that standard output holds only what
+// the script prints.
+class ReaderLinesToStandardError {
+public:
+    ReaderLinesToStandardError() {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~ReaderLinesToStandardError() {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    ReaderLinesToStandardError(const ReaderLinesToStandardError&) = delete;
+    ReaderLinesToStandardError& operator=(const ReaderLinesToStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+struct BoundLine {
+    int number = 0;
+    const EditCommand* command = nullptr;
+    EditArguments arguments;
+};
+
+bool readScript(const CliContext& context, std::string& script) {
+    const bool fromInput = context.args.size() < 3 || context.args[2] == "-";
+    if (fromInput) {
+        std::istream& in = context.in != nullptr ? *context.in : std::cin;
+        script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    }
+    std::ifstream file(context.args[2], std::ios::binary);
+    if (!file) return false;
+    script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+void reportLine(const CliContext& context, int line, const std::string& reason) {
+    context.err << "trelvo-cli edit: line " << line << ": " << reason << "\n";
+}
+
+// Every line names a command and fits its params, before anything runs.
+bool bindScript(const CliContext& context, const ParsedScript& parsed,
+                std::vector<BoundLine>& bound) {
+    for (const ScriptLine& line : parsed.lines) {
+        BoundLine entry{line.number, findEditCommand(line.words.front().text), {}};
+        if (entry.command == nullptr || line.words.front().quoted) {
+            reportLine(context, line.number, "unknown command '" + line.words.front().text + "'");
+            return false;
+        }
+        EditStatus status = bindArguments(*entry.command, line, entry.arguments);
+        if (!status.ok()) {
+            reportLine(context, line.number, status.reason());
+            return false;
+        }
+        bound.push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace
+
+// Exit status 0 when OUT was written, 1 when IN or SCRIPT could not be read or
+// OUT not written, 2 for a usage error or a script that stopped; then nothing
+// is written.
 int runEditCommand(CliContext& context) {
-    context.err << "trelvo-cli: edit is not built yet\n";
-    return 2;
+    if (context.args.size() != 2 && context.args.size() != 3) {
+        context.err << kUsage;
+        return 2;
+    }
+    const std::string& in = context.args[0];
+    const std::string& out = context.args[1];
+    if (songFormatOf(out, false) == SongFormat::Unknown) {
+        context.err << "trelvo-cli edit: \"" << out
+                    << "\" needs the extension .trelvo, .mid or .midi\n";
+        return 2;
+    }
+    std::string script;
+    if (!readScript(context, script)) {
+        context.err << "trelvo-cli edit: cannot read the script \"" << context.args[2] << "\"\n";
+        return 1;
+    }
+    const ParsedScript parsed = parseEditScript(script);
+    if (parsed.error) {
+        reportLine(context, parsed.error->line, parsed.error->message);
+        return 2;
+    }
+    std::vector<BoundLine> lines;
+    if (!bindScript(context, parsed, lines)) return 2;
+
+    // Declared before the project, which may close the editor as it goes.
+    EditorSession editor;
+    EditObserver observer(editor);
+    EditRequester requester(context.err);
+    Project project(requester, observer);
+    bool opened = false;
+    {
+        ReaderLinesToStandardError redirect;
+        opened = openSong(project, in);
+    }
+    if (!opened) {
+        context.err << "trelvo-cli edit: cannot read \"" << in << "\"\n";
+        return 1;
+    }
+    EditContext edit{project, editor, requester, context.out};
+    for (const BoundLine& line : lines) {
+        EditStatus status = line.command->needsEditor ? checkEditorOpen(edit) : EditStatus::done();
+        if (status.ok()) status = line.command->run(edit, line.arguments);
+        if (!status.ok()) {
+            context.out.flush();
+            reportLine(context, line.number, status.reason());
+            return 2;
+        }
+    }
+    if (!writeSong(project, out)) {
+        context.err << "trelvo-cli edit: cannot write \"" << out << "\"\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace trelvo::cli

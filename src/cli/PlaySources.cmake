@@ -1,1 +1,2 @@
 target_sources(trelvo_cli PRIVATE PlayCommand.cpp InterruptWatch.cpp)
+target_link_libraries(trelvo_cli PUBLIC trelvo_midi_backends)

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jack/JackServerSuite.h"
+#include "platform/clock/MonotonicClock.h"
+#include "platform/jack/JackRouter.h"
+#include "support/JackCaptureClient.h"
+
+namespace trelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kCaptureIn[] = "out.capture:in";
+constexpr char kCaptureOut[] = "in.capture:out";
+
+std::array<std::uint8_t, 3> noteOn(int key) {
+    return {0x90, static_cast<std::uint8_t>(key), 100};
+}
+
+class JackRouterTest : public JackServerSuite {
+protected:
+    void SetUp() override {
+        JackServerSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string failure;
+        capture_ = JackCaptureClient::open("capture", failure);
+        ASSERT_TRUE(capture_) << failure;
+        router_ = JackRouter::open(clock_, failure);
+        ASSERT_TRUE(router_) << failure;
+    }
+
+    void expectNoXruns() const {
+        EXPECT_EQ(router_->counts().xruns, 0u)
+            << "the server reported xruns (machine overloaded?): frames are not exact after one";
+    }
+
+    // For failures: what the router gave up on and how the server fared.
+    std::string troubles() const {
+        const JackRouterCounts counts = router_->counts();
+        return "xruns " + std::to_string(counts.xruns) + " (capture " +
+               std::to_string(capture_->xruns()) + "), dropped full " +
+               std::to_string(counts.droppedFull) + ", too large " +
+               std::to_string(counts.droppedTooLarge) + ", refused " +
+               std::to_string(counts.refused);
+    }
+
+    std::string ownPort(const std::string& link) const {
+        return router_->clientName() + ":" + link;
+    }
+
+    // The frames a time maps to just before and just after it was sent: the
+    // router's own mapping, made in between, is one of the two.
+    struct Expected {
+        jack_nframes_t before;
+        jack_nframes_t after;
+    };
+
+    Expected sendAt(int port, ClockTime due, std::span<const std::uint8_t> bytes) {
+        Expected expected{capture_->frameOfClockTime(due, clock_), 0};
+        EXPECT_TRUE(router_->send(port, due, bytes));
+        expected.after = capture_->frameOfClockTime(due, clock_);
+        return expected;
+    }
+
+    MonotonicClock clock_;
+    std::unique_ptr<JackCaptureClient> capture_;
+    std::unique_ptr<JackRouter> router_;
+};
+
+TEST_F(JackRouterTest, ClustersAreTheOtherClientsMidiPortsByDirection) {
+    EXPECT_EQ(router_->clusters(), (std::vector<std::string>{kCaptureIn, kCaptureOut}));
+    // Our own links are never listed, and audio ports never are.
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    ASSERT_TRUE(router_->openInput(0, kCaptureOut));
+    EXPECT_TRUE(capture_->portExists(ownPort("trelvo0.out")));
+    EXPECT_TRUE(capture_->portExists(ownPort("trelvo0.in")));
+    EXPECT_EQ(router_->clusters(), (std::vector<std::string>{kCaptureIn, kCaptureOut}));
+}
+
+TEST_F(JackRouterTest, TimedMessagesLandOnTheFrameOfTheirDueTimePlusTheOutputDelay) {
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    const jack_nframes_t period = capture_->periodFrames();
+    const jack_nframes_t delay = router_->outputDelayFrames();
+    EXPECT_EQ(delay, 2 * period);
+
+    // Within a period, on its edges and across several, all ahead of time.
+    const jack_nframes_t base = capture_->frameNow() + 4 * period;
+    const jack_nframes_t offsets[] = {0, 1, 255, 256, 300, 511, 777, 1027, 2000};
+    std::vector<Expected> expected;
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+        const jack_nframes_t target = base + offsets[i];
+        const ClockTime due = JackCaptureClient::clockTimeOf(capture_->timeOfFrame(target), clock_);
+        expected.push_back(sendAt(0, due, noteOn(static_cast<int>(i))));
+    }
+    router_->drain(2s);
+
+    const auto received = capture_->received();
+    ASSERT_EQ(received.size(), expected.size()) << troubles();
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i));
+        EXPECT_EQ(received[i].kept(),
+                  std::vector<std::uint8_t>({0x90, static_cast<std::uint8_t>(i), 100}));
+        const jack_nframes_t landed = received[i].frame;
+        EXPECT_TRUE(landed == expected[i].before + delay || landed == expected[i].after + delay)
+            << "landed on " << landed << ", due frame " << expected[i].before << " + " << delay;
+    }
+    expectNoXruns();
+}
+
+TEST_F(JackRouterTest, MessagesFromTwoThreadsWithDuesOutOfOrderLandSorted) {
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    constexpr int kEach = 40;
+    const ClockTime start = clock_.now() + 30ms;
+    // One thread sends its dues backwards, the other forwards, interleaved
+    // with the first's; keys 0.. and 64.. tell them apart.
+    std::thread backwards([&] {
+        for (int i = kEach - 1; i >= 0; --i)
+            router_->send(0, start + i * 2ms, noteOn(i));
+    });
+    std::thread forwards([&] {
+        for (int i = 0; i < kEach; ++i)
+            router_->send(0, start + i * 2ms + 1ms, noteOn(64 + i));
+    });
+    backwards.join();
+    forwards.join();
+    router_->drain(2s);
+
+    const auto received = capture_->received();
+    ASSERT_EQ(received.size(), 2u * kEach) << troubles();
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        keys.push_back(received[i].bytes[1]);
+        if (i > 0) {
+            EXPECT_LE(received[i - 1].frame, received[i].frame) << "at " << i;
+        }
+    }
+    // Due order is key order, alternating between the threads.
+    std::vector<int> expected;
+    for (int i = 0; i < kEach; ++i) {
+        expected.push_back(i);
+        expected.push_back(64 + i);
+    }
+    EXPECT_EQ(keys, expected) << troubles();
+}
+
+TEST_F(JackRouterTest, NowAndLateMessagesGoAtTheStartOfTheNextPeriod) {
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    const jack_nframes_t period = capture_->periodFrames();
+    const jack_nframes_t sentAround = capture_->frameNow();
+    ASSERT_TRUE(router_->send(0, kSendNow, noteOn(1)));
+    ASSERT_TRUE(router_->send(0, clock_.now() - 1s, noteOn(2)));
+    ASSERT_TRUE(capture_->waitForCount(2, 2s));
+    // The next period to run may be the one the frame clock is already in.
+    const auto periods = static_cast<std::int64_t>(period);
+    for (const auto& message : capture_->received()) {
+        EXPECT_EQ(message.offset, 0u);
+        const std::int64_t after = static_cast<std::int32_t>(message.frame - sentAround);
+        EXPECT_GE(after, -periods);
+        EXPECT_LE(after, 2 * periods);
+    }
+}
+
+// Records arrivals inside the callback, with the frame each arrival time
+// maps to, converted at once (JACK's frame estimate moves between periods).
+class FrameRecordingSink final : public MidiInputSink {
+public:
+    struct Arrival {
+        int port = -1;
+        jack_nframes_t frame = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    FrameRecordingSink(const JackCaptureClient& capture, const Clock& clock)
+        : capture_(capture), clock_(clock) {
+        for (auto& arrival : arrivals_)
+            arrival.bytes.reserve(64);
+    }
+
+    void midiArrived(int inputPort, ClockTime arrival,
+                     std::span<const std::uint8_t> bytes) noexcept override {
+        const std::size_t index = count_.load(std::memory_order_relaxed);
+        if (index == arrivals_.size() || bytes.size() > 64) return;
+        Arrival& entry = arrivals_[index];
+        entry.port = inputPort;
+        entry.frame = capture_.frameOfClockTime(arrival, clock_);
+        entry.bytes.assign(bytes.begin(), bytes.end());
+        count_.store(index + 1, std::memory_order_release);
+    }
+
+    std::size_t count() const { return count_.load(std::memory_order_acquire); }
+    const Arrival& operator[](std::size_t i) const { return arrivals_[i]; }
+
+private:
+    const JackCaptureClient& capture_;
+    const Clock& clock_;
+    std::array<Arrival, 16> arrivals_;
+    std::atomic<std::size_t> count_{0};
+};
+
+TEST_F(JackRouterTest, InputArrivesWithATimeThatConvertsBackToItsFrame) {
+    FrameRecordingSink sink(*capture_, clock_);
+    router_->setInputSink(&sink);
+    ASSERT_TRUE(router_->openInput(3, kCaptureOut));
+
+    const jack_nframes_t first = capture_->frameNow() + 3 * capture_->periodFrames();
+    const std::vector<std::vector<std::uint8_t>> messages = {
+        {0x90, 60, 100}, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}, {0x80, 60, 0}};
+    const jack_nframes_t frames[] = {first, first + 10, first + 300};
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        ASSERT_TRUE(capture_->sendAt(frames[i], messages[i]));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (sink.count() < messages.size() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(sink.count(), messages.size()) << troubles();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(sink[i].port, 3);
+        EXPECT_EQ(sink[i].frame, frames[i]) << "message " << i;
+        EXPECT_EQ(sink[i].bytes, messages[i]);
+    }
+    router_->closeInput(3);
+}
+
+TEST_F(JackRouterTest, ALinkThatCantBeMadeLeavesThePortClosed) {
+    // Ports of our own are no endpoints.
+    ASSERT_TRUE(router_->openInput(1, kCaptureOut));
+    ASSERT_TRUE(router_->openOutput(2, kCaptureIn));
+    const std::string outputs[] = {
+        "out.nobody:in",         kCaptureOut, "capture:in", "out." + ownPort("trelvo1.in"),
+        "out.system:playback_1", ""};
+    for (const std::string& cluster : outputs) {
+        SCOPED_TRACE("output to \"" + cluster + "\"");
+        EXPECT_FALSE(router_->openOutput(0, cluster));
+        EXPECT_FALSE(router_->outputOpen(0));
+        EXPECT_FALSE(capture_->portExists(ownPort("trelvo0.out")));
+        EXPECT_FALSE(router_->send(0, kSendNow, noteOn(1)));
+    }
+    const std::string inputs[] = {"in.nobody:out", kCaptureIn, "capture:out",
+                                  "in." + ownPort("trelvo2.out"), "in.system:capture_1"};
+    for (const std::string& cluster : inputs) {
+        SCOPED_TRACE("input from \"" + cluster + "\"");
+        EXPECT_FALSE(router_->openInput(0, cluster));
+        EXPECT_FALSE(router_->inputOpen(0));
+        EXPECT_FALSE(capture_->portExists(ownPort("trelvo0.in")));
+    }
+    EXPECT_FALSE(router_->openOutput(kRouterPorts, kCaptureIn));
+    EXPECT_FALSE(router_->openOutput(-1, kCaptureIn));
+    EXPECT_FALSE(router_->send(kRouterPorts, kSendNow, noteOn(1)));
+
+    // Reopening an open port closes its link first, even when the new one fails.
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    EXPECT_FALSE(router_->openOutput(0, "out.nobody:in"));
+    EXPECT_FALSE(router_->outputOpen(0));
+    EXPECT_FALSE(capture_->portExists(ownPort("trelvo0.out")));
+}
+
+TEST_F(JackRouterTest, CloseThenReopenSendsOnlyWhatTheNewLinkWasGiven) {
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    ASSERT_TRUE(router_->send(0, kSendNow, noteOn(1)));
+    ASSERT_TRUE(capture_->waitForCount(1, 2s));
+    // Still waiting for its frame when the link closes: never sent.
+    const ClockTime late = clock_.now() + 300ms;
+    ASSERT_TRUE(router_->send(0, late, noteOn(2)));
+    router_->closeOutput(0);
+    EXPECT_FALSE(router_->outputOpen(0));
+    EXPECT_FALSE(capture_->portExists(ownPort("trelvo0.out")));
+    EXPECT_FALSE(router_->send(0, kSendNow, noteOn(3)));
+
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    ASSERT_TRUE(router_->send(0, kSendNow, noteOn(4)));
+    clock_.sleepUntil(late + 100ms);
+    router_->drain(1s);
+    const auto received = capture_->received();
+    ASSERT_EQ(received.size(), 2u) << troubles();
+    EXPECT_EQ(received[0].bytes[1], 1);
+    EXPECT_EQ(received[1].bytes[1], 4);
+}
+
+TEST_F(JackRouterTest, DrainWaitsForEverythingIncludingSysExAndCountsWhatCantFit) {
+    // A ring that takes a message longer than any port buffer (32 KB here).
+    JackRouterOptions options;
+    options.longMessageBytes = 1 << 20;
+    std::string failure;
+    router_ = JackRouter::open(clock_, failure, options);
+    ASSERT_TRUE(router_) << failure;
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    std::vector<std::uint8_t> sysex(200);
+    for (std::size_t i = 0; i < sysex.size(); ++i)
+        sysex[i] = static_cast<std::uint8_t>(i & 0x7F);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    std::vector<std::uint8_t> huge(256 * 1024, 0x11);
+    huge.front() = 0xF0;
+    huge.back() = 0xF7;
+
+    const ClockTime base = clock_.now() + 40ms;
+    ASSERT_TRUE(router_->send(0, base, noteOn(1)));
+    ASSERT_TRUE(router_->send(0, base + 5ms, sysex));
+    ASSERT_TRUE(router_->send(0, base + 10ms, huge));
+    ASSERT_TRUE(router_->send(0, base + 15ms, noteOn(2)));
+    router_->drain(2s);
+
+    // Right after the drain, not a moment later.
+    const auto received = capture_->received();
+    ASSERT_EQ(received.size(), 3u) << troubles();
+    EXPECT_EQ(received[0].bytes[1], 1);
+    EXPECT_EQ(received[1].size, sysex.size());
+    EXPECT_EQ(
+        received[1].kept(),
+        std::vector<std::uint8_t>(sysex.begin(), sysex.begin() + JackCaptureClient::kKeptBytes));
+    EXPECT_EQ(received[2].bytes[1], 2);
+    EXPECT_EQ(router_->counts().droppedTooLarge, 1u);
+}
+
+TEST_F(JackRouterTest, APeriodSizeChangeMovesTheOutputDelayWithIt) {
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    ASSERT_TRUE(capture_->setPeriodFrames(512));
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (router_->periodFrames() != 512 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(router_->periodFrames(), 512u);
+    EXPECT_EQ(router_->outputDelayFrames(), 1024u);
+    EXPECT_EQ(router_->counts().bufferSizeChanges, 1u);
+
+    const jack_nframes_t target = capture_->frameNow() + 3 * 512 + 100;
+    const ClockTime due = JackCaptureClient::clockTimeOf(capture_->timeOfFrame(target), clock_);
+    const Expected expected = sendAt(0, due, noteOn(7));
+    router_->drain(2s);
+    const auto received = capture_->received();
+    ASSERT_EQ(received.size(), 1u) << troubles();
+    EXPECT_TRUE(received[0].frame == expected.before + 1024 ||
+                received[0].frame == expected.after + 1024)
+        << "landed on " << received[0].frame << ", due frame " << expected.before;
+    capture_->setPeriodFrames(256);
+}
+
+}  // namespace
+}  // namespace trelvo

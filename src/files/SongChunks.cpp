@@ -2,6 +2,7 @@
 // (one track with its sequences and their events).
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "catalog/Catalog.h"
 #include "files/BigEndian.h"
@@ -103,6 +104,18 @@ void writeMarkChunk(const Project& project, TagRecordWriter& out) {
 
 namespace {
 
+// A new sequence starts on the beat at or before its position; a saved one
+// keeps the start it was saved with, or a sequence that was moved or
+// quantized off the beat would come back shifted, its events with it. Only
+// at the very top of the tick range, where the exact start leaves no room
+// for a length, does the beat stand.
+void keepSavedStart(Sequence& sequence, Tick savedStart) {
+    const std::int64_t end = std::int64_t{savedStart} + (sequence.end - sequence.start);
+    if (end > std::numeric_limits<Tick>::max()) return;
+    sequence.start = savedStart;
+    sequence.end = static_cast<Tick>(end);
+}
+
 // Fills a sequence's event list from the 8-byte entries of a 0x1083 record.
 void readEventList(Project& project, Sequence& sequence, std::span<const std::uint8_t> entries) {
     sequence.events = allocEventBlock();
@@ -200,6 +213,7 @@ void readTrackChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
                 Sequence* previous = sequence;
                 sequence = newSequence(project, trackIndex, static_cast<Tick>(v), false);
                 if (sequence != nullptr) {
+                    keepSavedStart(*sequence, static_cast<Tick>(v));
                     sequence->marked = 0;
                     insertInFileOrder(project, trackIndex, sequence, previous);
                 }

@@ -155,8 +155,7 @@ TEST_F(ProjectFileTest, TrackChunksFollowTheirRecords) {
     EXPECT_EQ(project.track(1).name, "Bass");
     EXPECT_EQ(project.track(1).channel.load(), 9);
     EXPECT_EQ(project.track(1).program.load(), -1);
-    EXPECT_EQ(spansOf(project, 1),
-              (Spans{{768, 1500}}));  // the start on its beat, the end as stored
+    EXPECT_EQ(spansOf(project, 1), (Spans{{1000, 1500}}));  // start and end as stored
     EXPECT_EQ(sequencesOf(project, 1)[0]->name, "Bass");
 }
 
@@ -178,7 +177,7 @@ TEST_F(ProjectFileTest, SavingAndLoadingKeepsTheSong) {
     original->events->slots[0].marked = 1;
     addAlias(project, 0, *original, 0);  // an alias in an earlier track than its original
     addAlias(project, 2, *original, 8192)->transpose = 7;
-    addSequence(project, 0, 4096, 5120);
+    addSequence(project, 0, 4160, 5120);  // off the beat, as quantizing to sixteenths leaves it
     addMarker(project, MarkerType::Text, 2048, 0, 0)->text.assign("Chorus");
 
     const auto file = folder / "song.trelvo";
@@ -193,7 +192,7 @@ TEST_F(ProjectFileTest, SavingAndLoadingKeepsTheSong) {
     EXPECT_EQ(p.track(2).channel.load(), kNoFixedChannel);
     EXPECT_EQ(p.track(2).bankLsb.load(), 3);
     EXPECT_EQ(p.track(2).shift.load(), -12);
-    EXPECT_EQ(spansOf(p, 0), (Spans{{0, 2048}, {4096, 5120}}));
+    EXPECT_EQ(spansOf(p, 0), (Spans{{0, 2048}, {4160, 5120}}));
     EXPECT_EQ(spansOf(p, 2), (Spans{{1024, 3072}, {8192, 10240}}));
     Sequence* loadedOriginal = sequencesOf(p, 2)[0];
     Sequence* firstAlias = sequencesOf(p, 0)[0];

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -60,6 +61,9 @@ bool readScript(const CliContext& context, std::string& script) {
         script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return !in.bad();
     }
+    // A folder opens as a file, and reading it then throws.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(context.args[2], ignored)) return false;
     std::ifstream file(context.args[2], std::ios::binary);
     if (!file) return false;
     script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -108,7 +112,12 @@ int runEditCommand(CliContext& context) {
     }
     std::string script;
     if (!readScript(context, script)) {
-        context.err << "trelvo-cli edit: cannot read the script \"" << context.args[2] << "\"\n";
+        context.err << "trelvo-cli edit: cannot read the script ";
+        if (context.args.size() < 3 || context.args[2] == "-") {
+            context.err << "from standard input\n";
+        } else {
+            context.err << '"' << context.args[2] << "\"\n";
+        }
         return 1;
     }
     const ParsedScript parsed = parseEditScript(script);

@@ -112,12 +112,15 @@ EditStatus endDrag(EditContext& context) {
     return EditStatus::done();
 }
 
+// A press and release without movement changes nothing, so records nothing.
 EditStatus noteMove(EditContext& context, const EditArguments& args) {
+    if (args[0].number == 0 && args[1].number == 0) return EditStatus::done();
     moveMarkedNotes(edited(context), tickOf(args[0]), intOf(args[1]));
     return endDrag(context);
 }
 
 EditStatus noteResize(EditContext& context, const EditArguments& args) {
+    if (args[0].number == 0) return EditStatus::done();
     resizeMarkedNotes(edited(context), tickOf(args[0]));
     return endDrag(context);
 }
@@ -221,7 +224,7 @@ void addEditorCommands(EditCommandList& commands) {
     add(commands, {"note-move", {tickParam("DT"), number("DKEY", -127, 127)}, noteMove});
     add(commands, {"note-resize", {tickParam("D")}, noteResize});
     add(commands, {"note-duplicate", {}, noteDuplicate});
-    commands.push_back(
+    add(commands,
         {"note-create", {positionParam("P"), key, number("LENGTHINDEX", 0, 5)}, noteCreate});
     add(commands, {"note-quantize",
                    {number("MODE", 0, 2), number("GRID", 0, 8), optionalWord("triplet")},

@@ -6,7 +6,8 @@
 namespace trelvo::cli {
 
 void EditObserver::closeEditorFor(const Sequence& sequence) {
-    if (editor_.sequence() == &sequence.source()) editor_.close();
+    // The editor holds an original; an alias of it going away leaves it shown.
+    if (editor_.sequence() == &sequence) editor_.close();
 }
 
 }  // namespace trelvo::cli

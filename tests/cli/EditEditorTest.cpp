@@ -175,6 +175,35 @@ TEST(EditEditorTest, OpeningAnAliasAsks) {
     EXPECT_EQ((*real.song)["tracks"][0]["sequences"][0]["alias_count"], 0);
 }
 
+// A drag without movement changes nothing and records nothing; an Alt-click
+// without movement still duplicates and records.
+TEST(EditEditorTest, DragsWithoutMovementRecordNoStep) {
+    TemporaryFolder folder;
+    const auto in = saveSong(folder, editorSong);
+    const auto edited =
+        runEdit(folder, in,
+                "open 0 0\nnote-mark 0 0\nnote-move 0 0\nnote-resize 0\nprint-undo\n"
+                "note-duplicate\nprint-undo\n");
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(edited.out,
+              "Editor [ Track 1: Track 1 ]     UNDO: --, REDO: --\n"
+              "Editor [ Track 1: Track 1 ]     UNDO: Move Notes, REDO: --\n");
+}
+
+// The editor shows the original: an alias of it leaving its place (deleted,
+// moved to another track, made real) leaves the editor open on it.
+TEST(EditEditorTest, AnAliasLeavingKeepsTheEditorOpen) {
+    TemporaryFolder folder;
+    const auto in = saveSong(folder, editorSong);
+    for (const char* change : {"delete", "move 1 0", "alias-to-real"}) {
+        const auto edited = runEdit(
+            folder, in,
+            std::string("open 0 0\nmark 0 1\n") + change + "\nnote-mark 0 0\nnote-delete\n");
+        ASSERT_EQ(edited.status, 0) << change << "\n" << edited.err;
+        EXPECT_EQ(test::events(*edited.song, 0, 0), eventsOf(kCcs)) << change;
+    }
+}
+
 // Deleting the shown sequence closes the editor, as it closes the window.
 TEST(EditEditorTest, TheEditorClosesWithItsSequence) {
     TemporaryFolder folder;

@@ -82,6 +82,7 @@ TEST(EditScriptTest, BadLinesStopWithTheLineNumberAndWriteNothing) {
         {"mark 1 0", "track 1 is not in use (tracks 0..0 are)"},
         {"mark 0 1", "track 0 has no sequence 1 (it has 1)"},
         {"note-delete", "no sequence is open in the editor"},
+        {"note-create 0 60 2", "no sequence is open in the editor"},
         {"marker-remove tempo 100", "there is no tempo marker at 100"},
         {"marker-remove text 0", "a marker at 0 cannot be removed"},
         {"loop 512 512 1", "the loop must end after it starts"},
@@ -108,6 +109,11 @@ TEST(EditScriptTest, WrongWordsAndUnreadableFiles) {
                               (folder / "missing.txt").string()},
                              out, err),
               1);
+    // A folder named as the script is no script either.
+    EXPECT_EQ(
+        test::runWords({"edit", in.string(), (folder / "out.mid").string(), folder.path().string()},
+                       out, err),
+        1);
     const auto script = folder.write("empty.txt", "");
     EXPECT_EQ(test::runWords({"edit", (folder / "missing.mid").string(),
                               (folder / "out.mid").string(), script.string()},
@@ -136,6 +142,25 @@ TEST(EditScriptTest, ReadsTheScriptFromStandardInput) {
         ASSERT_EQ(test::runWords({"dump", out.string()}, dump, err), 0);
         EXPECT_EQ(nlohmann::json::parse(dump)["name"], "From input");
     }
+}
+
+TEST(EditScriptTest, UnreadableStandardInputWritesNothing) {
+    TemporaryFolder folder;
+    const auto in = saveSong(folder, [](Project&) {});
+    const auto out = folder / "out.trelvo";
+    std::istringstream script("song-name \"x\"\n");
+    script.setstate(std::ios::badbit);
+    std::ostringstream printed, shown;
+    cli::CliContext context{ProgramPaths(folder.path(), folder.path(), {}),
+                            [](std::string_view) -> std::optional<std::string> { return {}; },
+                            {in.string(), out.string()},
+                            printed,
+                            shown};
+    context.in = &script;
+    EXPECT_EQ(cli::runEditCommand(context), 1);
+    EXPECT_NE(shown.str().find("cannot read the script from standard input"), std::string::npos)
+        << shown.str();
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // Through the real program: the script on standard input, and standard output

@@ -50,6 +50,8 @@ struct PlaySession::State {
     }
 
     void jumpToLoopStart(Tick loopEnd, ClockTime now) {
+        for (int t = 0; t < trackCount(); ++t)
+            if (plays(t)) playTrackEventsBefore(project, clock, t, loopEnd);
         const ClockTime reachedEnd = clock.jumpToLoopStart(loopEnd, now);
         for (int t = 0; t < trackCount(); ++t) {
             if (!plays(t)) continue;
@@ -131,8 +133,10 @@ PassReport PlaySession::pass(ClockTime now) {
     // Wake for the loop end too, so that what follows the jump is not late.
     if (loop.enabled != 0 && loop.end > position) next = std::min(next, loop.end.load());
 
+    // At least a tick: at the top of the tick range the next event time can
+    // only equal the position, and a realtime thread must not spin on it.
     const std::int64_t delta =
-        std::clamp<std::int64_t>(std::int64_t{next} - position, 0, kLongestWaitTicks);
+        std::clamp<std::int64_t>(std::int64_t{next} - position, 1, kLongestWaitTicks);
     report.wait = std::chrono::microseconds(delta * s.clock.microsecondsPerTick() / 2);
 
     const std::int32_t step = position >> kReportShift;
@@ -145,10 +149,13 @@ PassReport PlaySession::pass(ClockTime now) {
     return report;
 }
 
-void PlaySession::end(ClockTime /*now*/) {
+// Due at the stop rather than at once: a backend that holds timed messages
+// back by a fixed delay would otherwise let the note-offs overtake note-ons
+// still waiting there, leaving them sounding.
+void PlaySession::end(ClockTime now) {
     State& s = *state_;
     for (int t = 0; t < s.trackCount(); ++t)
-        if (s.plays(t)) silenceTrack(s.project, t, kSendNow);
+        if (s.plays(t)) silenceTrack(s.project, t, now);
 }
 
 }  // namespace trelvo

@@ -54,7 +54,7 @@ public:
     // One pass: clock, loop jump, metronome, automation, due events; stores
     // the song position.
     PassReport pass(ClockTime now);
-    // Silence every track, at once.
+    // Silence every track, due at `now`, the stop.
     void end(ClockTime now);
 
 private:

@@ -122,10 +122,35 @@ void sendEvent(Project& project, const PlayerClock& clock, const Track& track,
 // On reaching a sequence, when what the port and channel last got differs.
 // Due with the sequence's start, so it goes out ahead of its first notes.
 void sendProgramOnReaching(Project& project, const PlayerClock& clock, int index,
-                           const Sequence& sequence, Tick latency) {
+                           const Sequence& sequence, Tick latency, Tick position) {
     const Tick start = eventTime(project.track(index), sequence.start, latency);
-    if (clock.position() < start || !trackProgramPending(project, index)) return;
+    if (position < start || !trackProgramPending(project, index)) return;
     sendTrackProgramAt(project, index, clock.timeOfTick(start));
+}
+
+// Sends the events sent at or before `position`.
+void playUpTo(Project& project, const PlayerClock& clock, int index, Tick position,
+              Tick& nextEventTime) {
+    Track& track = project.track(index);
+    if (track.playSequence == nullptr || !portOpen(project, track.port.load())) return;
+    const Tick latency = portLatency(project, clock, track.port.load());
+    const Sequence* programChecked = nullptr;
+    Cursor cursor = playCursor(track);
+    for (; cursor.sequence != nullptr; advance(cursor)) {
+        const Sequence& sequence = *cursor.sequence;
+        if (&sequence != programChecked) {
+            sendProgramOnReaching(project, clock, index, sequence, latency, position);
+            programChecked = &sequence;
+        }
+        const Event& event = eventAt(cursor);
+        const Tick due = eventTime(track, absoluteTick(cursor), latency);
+        if (due > position) {
+            nextEventTime = std::min(nextEventTime, due);
+            break;
+        }
+        sendEvent(project, clock, track, sequence, event, due);
+    }
+    storePlayCursor(track, cursor);
 }
 
 }  // namespace
@@ -197,27 +222,12 @@ void prepareLoopCursor(Project& project, const PlayerClock& clock, int index, Ti
 }
 
 void playTrackEvents(Project& project, const PlayerClock& clock, int index, Tick& nextEventTime) {
-    Track& track = project.track(index);
-    if (track.playSequence == nullptr || !portOpen(project, track.port.load())) return;
-    const Tick latency = portLatency(project, clock, track.port.load());
-    const Tick position = clock.position();
-    const Sequence* programChecked = nullptr;
-    Cursor cursor = playCursor(track);
-    for (; cursor.sequence != nullptr; advance(cursor)) {
-        const Sequence& sequence = *cursor.sequence;
-        if (&sequence != programChecked) {
-            sendProgramOnReaching(project, clock, index, sequence, latency);
-            programChecked = &sequence;
-        }
-        const Event& event = eventAt(cursor);
-        const Tick due = eventTime(track, absoluteTick(cursor), latency);
-        if (due > position) {
-            nextEventTime = std::min(nextEventTime, due);
-            break;
-        }
-        sendEvent(project, clock, track, sequence, event, due);
-    }
-    storePlayCursor(track, cursor);
+    playUpTo(project, clock, index, clock.position(), nextEventTime);
+}
+
+void playTrackEventsBefore(Project& project, const PlayerClock& clock, int index, Tick end) {
+    Tick ignored = std::numeric_limits<Tick>::max();
+    playUpTo(project, clock, index, std::min(clock.position(), end - 1), ignored);
 }
 
 void silenceTrack(Project& project, int index, ClockTime due) {

@@ -35,6 +35,9 @@ void prepareLoopCursor(Project& project, const PlayerClock& clock, int track, Ti
 // tick of the first one that has not. The bank and program go out first on
 // reaching a sequence whose port and channel last got others.
 void playTrackEvents(Project& project, const PlayerClock& clock, int track, Tick& nextEventTime);
+// The same for the events sent before `end` only: at the loop jump, what a
+// late pass finds due before the loop end still goes out ahead of the jump.
+void playTrackEventsBefore(Project& project, const PlayerClock& clock, int track, Tick end);
 
 // A note-off for every key the track's notes left sounding on its port: its
 // channel, or every channel for a track without a fixed one.

@@ -60,15 +60,16 @@ void AutomationPlayback::startAutomation(const Project& project, int port, int c
     if (!validChannel(port, channel)) return;
     const auto portIndex = static_cast<std::size_t>(port);
     const auto channelIndex = static_cast<std::size_t>(channel);
-    Cursors& current = current_[portIndex][channelIndex];
-    Cursors& loop = loop_[portIndex][channelIndex];
+    CursorSet& current = current_[portIndex][channelIndex];
+    CursorSet& loop = loop_[portIndex][channelIndex];
     const Tick at = lookupPosition(position, latencyTicks);
     const Tick loopAt = lookupPosition(loopStart, latencyTicks);
     for (int type = 0; type < kAutomationTypes; ++type) {
         const AutomationCurve* curve = project.automation.curve(port, channel, type);
         const auto t = static_cast<std::size_t>(type);
-        current[t] = pointInForce(curve, at);
-        loop[t] = pointInForce(curve, loopAt);
+        current.first[t] = loop.first[t] = curve->first();
+        current.at[t] = pointInForce(curve, at);
+        loop.at[t] = pointInForce(curve, loopAt);
     }
 }
 
@@ -82,14 +83,20 @@ void AutomationPlayback::restoreLoopAutomation(int port, int channel) {
 void AutomationPlayback::playAutomation(Project& project, int port, int channel, Tick position,
                                         Tick latencyTicks, ClockTime due) {
     if (!validChannel(port, channel)) return;
-    Cursors& cursors = current_[static_cast<std::size_t>(port)][static_cast<std::size_t>(channel)];
+    CursorSet& cursors =
+        current_[static_cast<std::size_t>(port)][static_cast<std::size_t>(channel)];
     MixerChannel& mixer = project.mixer.channel(port, channel);
     const Tick at = lookupPosition(position, latencyTicks);
     for (int type = 0; type < kAutomationTypes; ++type) {
         const AutomationCurve* curve = project.automation.curve(port, channel, type);
         const AutomationPoint* first = curve->first();
         if (first == nullptr) continue;
-        const AutomationPoint*& cursor = cursors[static_cast<std::size_t>(type)];
+        const auto t = static_cast<std::size_t>(type);
+        const AutomationPoint*& cursor = cursors.at[t];
+        if (cursors.first[t] != first) {
+            cursors.first[t] = first;
+            cursor = nullptr;
+        }
         const AutomationPoint* p = cursor;
         if (p == nullptr && at >= first->position()) p = first;
         if (p == nullptr) continue;

@@ -40,8 +40,15 @@ public:
 
 private:
     using Cursors = std::array<const AutomationPoint*, kAutomationTypes>;
-    std::array<std::array<Cursors, kAutomationChannels>, kOutputPorts> current_{};
-    std::array<std::array<Cursors, kAutomationChannels>, kOutputPorts> loop_{};
+    // A cursor and the curve's first point when it was taken: pasting or
+    // deleting a curve retires its whole chain, whose links never lead into
+    // the new points, so a changed first point sends the cursor back to them.
+    struct CursorSet {
+        Cursors at{};
+        Cursors first{};
+    };
+    std::array<std::array<CursorSet, kAutomationChannels>, kOutputPorts> current_{};
+    std::array<std::array<CursorSet, kAutomationChannels>, kOutputPorts> loop_{};
 };
 
 }  // namespace trelvo

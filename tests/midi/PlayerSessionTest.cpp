@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "midi/PlayerFixture.h"
 
@@ -12,6 +13,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using test::at120;
 using test::Bytes;
+using test::controller;
 using test::kStart;
 using test::Message;
 using test::noteOff;
@@ -72,6 +74,15 @@ TEST_F(PlayerSessionTest, WithNothingToPlayItWakesEvery16TicksAndReportsEvery32)
     EXPECT_TRUE(reports.back().finished);
 }
 
+TEST_F(PlayerSessionTest, AtTheTopOfTheTickRangeThePassesStillSleep) {
+    project.metronome.clickWhilePlaying = 1;
+    begin(std::numeric_limits<Tick>::max() - 20);
+    session->pass(kStart);
+    const PassReport top = session->pass(at120(100));
+    EXPECT_EQ(project.songPosition.load(), std::numeric_limits<Tick>::max());
+    EXPECT_GT(top.wait, ClockDuration::zero());  // a realtime thread must not spin
+}
+
 TEST_F(PlayerSessionTest, TheLoopJumpSilencesAndPlaysFromTheLoopStartAtTheTempoThere) {
     addTempo(2048, 60);
     project.loop = {0, 4096, 1};
@@ -90,6 +101,34 @@ TEST_F(PlayerSessionTest, TheLoopJumpSilencesAndPlaysFromTheLoopStartAtTheTempoT
                            {Bytes{0x80, 60, 0}, loopEnd + milliseconds(500)},
                        }));
     EXPECT_FALSE(reports.back().finished);
+}
+
+TEST_F(PlayerSessionTest, ALatePassOverTheLoopEndSendsWhatFellDueBeforeItFirst) {
+    project.loop = {0, 1024, 1};
+    test::addSequence(project, 0, 0, 2048,
+                      {noteOn(0, 60), noteOff(1000, 60), noteOn(1010, 62), controller(1020, 7, 90),
+                       noteOn(1024, 64)});
+    begin();
+    session->pass(kStart);
+    session->pass(at120(1100));  // woke 90 ticks late, 76 past the loop end
+    EXPECT_EQ(messages(), (std::vector<Message>{{Bytes{0xE0, 0, 64}, kStart},
+                                                {Bytes{0x90, 60, 100}, kStart},
+                                                {Bytes{0x80, 60, 0}, at120(1000)},
+                                                {Bytes{0x90, 62, 100}, at120(1010)},
+                                                {Bytes{0xB0, 7, 90}, at120(1020)},
+                                                {Bytes{0x80, 62, 0}, at120(1024)},
+                                                {Bytes{0x90, 60, 100}, at120(1024)}}));
+    EXPECT_EQ(project.songPosition.load(), 76);
+}
+
+TEST_F(PlayerSessionTest, TheSilenceAtTheStopFollowsWhatWasSentBeforeIt) {
+    // A backend that delays timed messages must not let it overtake them.
+    test::addSequence(project, 0, 0, 1024, {noteOn(100, 60)});
+    begin();
+    session->pass(at120(100));
+    session->end(at120(101));
+    EXPECT_EQ(notes(), (std::vector<Message>{{Bytes{0x90, 60, 100}, at120(100)},
+                                             {Bytes{0x80, 60, 0}, at120(101)}}));
 }
 
 TEST_F(PlayerSessionTest, ANegativeLoopStartBecomesTheFirstBar) {
@@ -151,12 +190,13 @@ TEST_F(PlayerSessionTest, ASkippedTrackIsLeftToTheRecording) {
     project.ports.noteState(0, 0).keys[60] = 1;  // a note the recording plays thru
     begin(100, SessionOptions{0, true});
     playUntil(at120(300));
-    session->end(clock.now());
+    const ClockTime stop = clock.now();
+    session->end(stop);
     EXPECT_EQ(messages(), (std::vector<Message>{{Bytes{0xE1, 0, 64}, kStart},
                                                 {Bytes{0x91, 70, 100}, kStart},
                                                 {Bytes{0x91, 71, 100}, at120(100)},
-                                                {Bytes{0x81, 70, 0}, kSendNow},
-                                                {Bytes{0x81, 71, 0}, kSendNow}}));
+                                                {Bytes{0x81, 70, 0}, stop},
+                                                {Bytes{0x81, 71, 0}, stop}}));
     EXPECT_EQ(project.ports.noteState(0, 0).keys[60].load(), 1);
     // The recording clicks by its own switch.
     EXPECT_FALSE(messages(1).empty());

@@ -111,8 +111,8 @@ TEST_F(TrackPlaybackTest, ATrackWithoutAFixedChannelKeepsTheEventsChannels) {
     // No pitch-bend centre: there is no channel to centre.
     EXPECT_EQ(messages(2), (std::vector<Message>{{Bytes{0x93, 40, 64}, kStart},
                                                  {Bytes{0x95, 50, 65}, kStart},
-                                                 {Bytes{0x83, 40, 0}, kSendNow},
-                                                 {Bytes{0x85, 50, 0}, kSendNow}}));
+                                                 {Bytes{0x83, 40, 0}, kStart},
+                                                 {Bytes{0x85, 50, 0}, kStart}}));
 }
 
 TEST_F(TrackPlaybackTest, TheProgramGoesOutOnceAheadOfTheFirstNote) {

@@ -162,6 +162,36 @@ TEST_F(AutomationPlaybackTest, ARemovedPointUnderTheCursorStillLeadsIntoTheCurve
     EXPECT_EQ(mixer().volume.load(), 0);
 }
 
+TEST_F(AutomationPlaybackTest, APastedOrRedrawnCurveTakesOverFromTheOldOne) {
+    enum class Edit { Paste, DeleteAndDraw };
+    for (Edit edit : {Edit::Paste, Edit::DeleteAndDraw}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        Automation& automation = project().automation;
+        automation.freeCurve(kPort, kChannel, kAutomationVolume);
+        add(0, 0);
+        add(1024, 100);
+        start(256);
+        play(256);
+        ASSERT_EQ(mixer().volume.load(), 25);
+        if (edit == Edit::Paste) {
+            automation.addAutomationPoint(kPort, kChannel + 1, kAutomationVolume, 0, 10);
+            automation.copyCurve(kPort, kChannel + 1, kAutomationVolume);
+            automation.pasteCurve(kPort, kChannel, kAutomationVolume);
+        } else {
+            automation.freeCurve(kPort, kChannel, kAutomationVolume);
+            play(384);  // an empty curve in between
+            add(0, 10);
+        }
+        play(512);
+        EXPECT_EQ(mixer().volume.load(), 10);
+        // The loop cursors were prepared on the old curve too.
+        playback.restoreLoopAutomation(kPort, kChannel);
+        mixer().volume.store(100);
+        play(0);
+        EXPECT_EQ(mixer().volume.load(), 10);
+    }
+}
+
 TEST_F(AutomationPlaybackTest, ThePlayerWalksWhileTheApplicationEditsTheCurve) {
     add(0, 0);
     add(1 << 20, 127);

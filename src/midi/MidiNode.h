@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,7 +31,8 @@ namespace trelvo {
 // Threads: links are opened and closed on the application thread while the
 // player and the thru task send nothing through them (player stopped). The
 // MidiOutput calls are safe from any thread. The router's thread delivers
-// arrivals (producer); the thru task takes them (the one consumer).
+// arrivals (producer); the thru task, or the player while recording, takes
+// them (one consumer at a time, see consumerLock).
 class MidiNode final : public MidiOutput, private MidiInputSink {
 public:
     static constexpr std::size_t kReceiveQueueSize = 2048;
@@ -64,8 +66,9 @@ public:
     void sendShortAt(int port, ClockTime due, std::uint8_t status, std::uint8_t data1,
                      std::uint8_t data2) override;
     void sendSysEx(int port, std::span<const std::uint8_t> message) override;
+    ClockTime timeNow() const override { return router_ ? router_->clock().now() : kSendNow; }
 
-    // Receiving, for the thru task (the one consumer). A SysEx arrival shows
+    // Receiving, for the consumer holding consumerLock(). A SysEx arrival shows
     // in the queue as a message with status 0xF0 whose data waits in the SysEx
     // buffer: take or skip it before the next entry's. So does any message
     // longer than three bytes, so that nothing is cut; the SysEx reception
@@ -82,6 +85,11 @@ public:
     std::size_t takeSysEx(std::span<std::uint8_t> into);
     void skipSysEx();
     std::uint64_t droppedArrivals() const { return dropped_.load(std::memory_order_relaxed); }
+    // The queue has one consumer at a time: the thru task while stopped or
+    // playing, the player while recording. Whoever takes messages holds this,
+    // so that a change of the play state never lets both take at once. The
+    // player only tries it (it never waits on the thru task).
+    std::mutex& consumerLock() { return consumer_; }
 
 private:
     void midiArrived(int inputPort, ClockTime arrival,
@@ -92,6 +100,7 @@ private:
     MidiReceiveQueue queue_{kReceiveQueueSize};
     WakeSignal arrivals_;
     std::atomic<std::uint64_t> dropped_{0};
+    std::mutex consumer_;
     // The SysEx receive buffer: a single-producer, single-consumer byte ring
     // (the implementation's own layout).
     struct SysExRing;

@@ -28,6 +28,11 @@ public:
     void sendShort(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         sendShortAt(port, kSendNow, status, data1, data2);
     }
+    // Now, on the clock that due times are on. The player's messages may be
+    // held back to land on their frames, so a send that must stay behind
+    // them (the note-offs of a mute) is due now rather than kSendNow, which
+    // may overtake them. kSendNow for an output without a clock.
+    virtual ClockTime timeNow() const { return kSendNow; }
     // A whole System Exclusive message, F0 to F7.
     virtual void sendSysEx(int port, std::span<const std::uint8_t> message) = 0;
 

@@ -25,17 +25,20 @@ void sendControlChange(Project& project, MixerStrip strip, int controller, int v
 }
 
 // The player's silencing, for one port and channel: a note-off for every key
-// marked sounding. A note-on the player decided on just before the mute was
-// stored can still slip past; it is silenced when the player stops or jumps.
+// marked sounding, due now, so that it stays behind the note-ons the player
+// sent before and the output still holds back. A note-on the player decided
+// on just before the mute was stored can still slip past; it is silenced
+// when the player stops or jumps.
 void silence(Project& project, MixerStrip strip) {
-    if (!project.midiOutput().linked(strip.port)) return;
+    MidiOutput& output = project.midiOutput();
+    if (!output.linked(strip.port)) return;
+    const ClockTime now = output.timeNow();
     ChannelNoteState& state = project.ports.noteState(strip.port, strip.channel);
     for (int key = 0; key < 128; ++key) {
         if (state.keys[static_cast<std::size_t>(key)].exchange(0, std::memory_order_relaxed) == 0)
             continue;
-        project.midiOutput().sendShort(strip.port,
-                                       static_cast<std::uint8_t>(kNoteOff | strip.channel),
-                                       static_cast<std::uint8_t>(key), 0);
+        output.sendShortAt(strip.port, now, static_cast<std::uint8_t>(kNoteOff | strip.channel),
+                           static_cast<std::uint8_t>(key), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/MessageFormat.h"
 #include "model/Project.h"
+#include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 
 namespace trelvo {
@@ -115,7 +116,8 @@ void resetTrack(Project& project, int index) {
 }
 
 void addTrack(Project& project) {
-    if (atTrackLimit(project)) return;
+    // The menu entry is disabled while playing; the player reads the count.
+    if (project.playerRunning() || atTrackLimit(project)) return;
     ModelObserver& observer = project.observer();
     const int previousActive = project.activeTrack;
     ++project.trackCount;
@@ -166,6 +168,8 @@ void nextTrackName(Name& name, int track) {
 }
 
 void duplicateTrack(Project& project, int index) {
+    // The menu entry is disabled while playing; the player walks the table.
+    if (project.playerRunning()) return;
     if (!inUse(project, index) || atTrackLimit(project)) return;
     ++project.trackCount;
     const int last = project.lastTrack();
@@ -186,6 +190,9 @@ void duplicateTrack(Project& project, int index) {
 
 void deleteTrack(Project& project, int index) {
     if (!inUse(project, index)) return;
+    // The player may be walking the track's sequences and reads the table
+    // as it shifts.
+    if (refusedWhilePlaying(project)) return;
     if (!releaseTrackAliases(project, index)) {
         project.requester().showMessage(catalogText(15));
         return;
@@ -215,6 +222,7 @@ void deleteTrack(Project& project, int index) {
 
 void moveTrack(Project& project, int from, int to) {
     if (!inUse(project, from) || !inUse(project, to)) return;
+    if (project.playerRunning()) return;  // a drag of the header does nothing while playing
     ModelObserver& observer = project.observer();
     const Track kept = project.track(from);
     const int step = from < to ? 1 : -1;

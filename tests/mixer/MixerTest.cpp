@@ -264,9 +264,12 @@ TEST_F(MixerTest, MutingSilencesTheSoundingChord) {
     useTracks({{0, 3}, {1, 3}});
     sound(0, 3, {60, 64, 67});
     sound(1, 3, {40});
+    song.midi.setTimeNow(ClockTime(std::chrono::seconds(7)));
     setMute(song.project, 0, true);
     EXPECT_EQ(song.midi.sent(),
               (std::vector<Sent>{noteOff(0, 3, 60), noteOff(0, 3, 64), noteOff(0, 3, 67)}));
+    for (const auto& timed : song.midi.timed())  // behind what the output still holds back
+        EXPECT_EQ(timed.due, ClockTime(std::chrono::seconds(7)));
     EXPECT_EQ(soundingKeys(0, 3), 0);
     EXPECT_EQ(soundingKeys(1, 3), 1) << "other strips keep sounding";
     EXPECT_TRUE(mixer().muted(0, 3));

@@ -437,6 +437,22 @@ TEST_F(TracksTest, DeleteIsRefusedWhileAnOriginalHasAnAliasOutsideTheTrack) {
 
 // --- setActiveTrack ----------------------------------------------------------
 
+// The player walks the track table and the sequence lists without a lock:
+// nothing reshapes them while it plays.
+TEST_F(TracksTest, TheTableKeepsItsShapeWhileThePlayerRuns) {
+    useLetteredTracks(3);
+    addSequence(1, 0);
+    project().playState.store(PlayState::Playing);
+    addTrack(project());
+    duplicateTrack(project(), 0);
+    moveTrack(project(), 0, 2);
+    deleteTrack(project(), 1);
+    EXPECT_EQ(trackNames(), "ABC");
+    EXPECT_EQ(song.requester.messages(),
+              (std::vector<std::string>{"Sequences cannot be changed while the song is playing"}));
+    project().playState.store(PlayState::Stopped);
+}
+
 TEST_F(TracksTest, SetActiveTrackBringsTheTrackIntoView) {
     struct Case {
         int first;

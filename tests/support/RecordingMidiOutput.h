@@ -29,6 +29,9 @@ public:
     RecordingMidiOutput() { linked_.fill(true); }
 
     void setLinked(int port, bool isLinked) { linked_[static_cast<std::size_t>(port)] = isLinked; }
+    // What timeNow() answers; kSendNow (no clock) unless set.
+    void setTimeNow(ClockTime now) { now_ = now; }
+    ClockTime timeNow() const override { return now_; }
 
     bool linked(int port) const override {
         return port >= 0 && port < 16 && linked_[static_cast<std::size_t>(port)];
@@ -68,6 +71,7 @@ public:
 
 private:
     std::array<bool, 16> linked_{};
+    ClockTime now_ = kSendNow;
     mutable std::mutex mutex_;
     std::vector<Sent> sent_;
     std::vector<ClockTime> dues_;

@@ -51,4 +51,8 @@ int runPortsCommand(CliContext& context);
 // Plays a project or MIDI file to the output ports.
 int runPlayCommand(CliContext& context);
 
+// Records from the input ports into a track while the song plays, and saves
+// the result.
+int runRecordCommand(CliContext& context);
+
 }  // namespace trelvo::cli

@@ -29,8 +29,13 @@ constexpr std::string_view kUsage =
     "              load or import IN, run the edit commands of SCRIPT (standard\n"
     "              input when absent or -) and save OUT by its extension\n"
     "  ports       print the MIDI clusters the routing service offers, one per line\n"
-    "  play FILE [--port N=CLUSTER]... [--from TICK] [--loop] [--seconds S]\n"
-    "              play a project or MIDI file to the output ports\n"
+    "  play FILE [--port N=CLUSTER]... [--input N=CLUSTER]... [--from TICK] [--loop]\n"
+    "            [--seconds S] [--sync]\n"
+    "              play a project or MIDI file to the output ports; the inputs play\n"
+    "              through to the active track's port\n"
+    "  record OUT [--project FILE] [--input N=CLUSTER]... [--port N=CLUSTER]...\n"
+    "             [--track T] [--seconds S] [--sync]\n"
+    "              record the inputs into track T while the project plays, then save OUT\n"
     "  help        print this text\n"
     "\n"
     "Options:\n"
@@ -56,6 +61,7 @@ constexpr Command kCommands[] = {
     {"edit", runEditCommand},
     {"ports", runPortsCommand},
     {"play", runPlayCommand},
+    {"record", runRecordCommand},
 };
 
 }  // namespace
@@ -110,9 +116,12 @@ int runCli(const std::vector<std::string>& words, const EnvironmentLookup& envir
         ProgramPaths::fromEnvironment(progdir, environment, ProgramPaths::runningExecutable());
     ScopedCatalog catalog(loadUserCatalog(paths, environment));
     CliContext context{
-        std::move(paths), environment,
-        std::vector<std::string>(words.begin() + static_cast<long>(next) + 1, words.end()), out,
-        err, midiBackend};
+        std::move(paths),
+        environment,
+        std::vector<std::string>(words.begin() + static_cast<long>(next) + 1, words.end()),
+        out,
+        err,
+        midiBackend};
     for (const Command& command : kCommands) {
         if (command.name == name) return command.run(context);
     }

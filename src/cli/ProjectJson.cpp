@@ -213,7 +213,7 @@ json projectJson(const Project& project) {
     return json{{"name", jsonText(project.name.view())},
                 {"track_count", project.trackCount},
                 {"song_length", project.songLength},
-                {"active_track", project.activeTrack},
+                {"active_track", project.activeTrack.load()},
                 {"smpte_start", project.smpteStart},
                 {"frame_rate", project.frameRateIndex},
                 {"loop",

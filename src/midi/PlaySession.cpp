@@ -6,6 +6,7 @@
 
 #include "midi/MetronomeClick.h"
 #include "midi/PlayerClock.h"
+#include "midi/RecordInput.h"
 #include "midi/TrackPlayback.h"
 #include "mixer/AutomationPlayback.h"
 #include "model/Project.h"
@@ -75,6 +76,7 @@ struct PlaySession::State {
     PlayerClock clock;
     Tick loopStart = 0;
     std::int32_t lastReportedStep = 0;
+    bool recorded = false;  // the take has its first message
 };
 
 PlaySession::PlaySession(Project& project, PlayerMemory& memory, AutomationPlayback& automation,
@@ -114,7 +116,8 @@ PassReport PlaySession::pass(ClockTime now) {
     report.timeError = !s.clock.update(now);
 
     const LoopRange loop = project.loop;
-    if (loop.enabled != 0 && loop.end > s.loopStart && s.clock.position() >= loop.end)
+    const bool loops = loop.enabled != 0 && !s.recorded;
+    if (loops && loop.end > s.loopStart && s.clock.position() >= loop.end)
         s.jumpToLoopStart(loop.end, now);
     const Tick position = s.clock.position();
     project.songPosition.store(position, std::memory_order_release);
@@ -131,20 +134,29 @@ PassReport PlaySession::pass(ClockTime now) {
     for (int t = 0; t < s.trackCount(); ++t)
         if (s.plays(t)) playTrackEvents(project, s.clock, t, next);
     // Wake for the loop end too, so that what follows the jump is not late.
-    if (loop.enabled != 0 && loop.end > position) next = std::min(next, loop.end.load());
+    if (loops && loop.end > position) next = std::min(next, loop.end.load());
 
     // At least a tick: at the top of the tick range the next event time can
     // only equal the position, and a realtime thread must not spin on it.
     const std::int64_t delta =
         std::clamp<std::int64_t>(std::int64_t{next} - position, 1, kLongestWaitTicks);
     report.wait = std::chrono::microseconds(delta * s.clock.microsecondsPerTick() / 2);
+    if (RecordInput* input = s.options.input; input != nullptr) {
+        s.recorded = input->recordInput(s.clock) || s.recorded;
+        report.recordFailure = input->takeFailure();
+        // Positions come from the arrival times, so the wait only bounds how
+        // long an echo and the queue wait: one tick, as the record loop takes it.
+        report.wait = std::min<ClockDuration>(
+            report.wait, std::chrono::microseconds(s.clock.microsecondsPerTick()));
+    }
 
     const std::int32_t step = position >> kReportShift;
     if (step != s.lastReportedStep) {
         s.lastReportedStep = step;
         report.reportPosition = true;
     }
-    report.finished = loop.enabled == 0 && !s.anythingLeft();
+    // A take runs until it is stopped, whatever is left to play.
+    report.finished = s.options.input == nullptr && !loops && !s.anythingLeft();
     report.markersChanged = s.clock.takeMarkersChanged();
     return report;
 }
@@ -155,7 +167,7 @@ PassReport PlaySession::pass(ClockTime now) {
 void PlaySession::end(ClockTime now) {
     State& s = *state_;
     for (int t = 0; t < s.trackCount(); ++t)
-        if (s.plays(t)) silenceTrack(s.project, t, now);
+        silenceTrack(s.project, t, now);
 }
 
 }  // namespace trelvo

@@ -9,6 +9,7 @@ namespace trelvo {
 
 class AutomationPlayback;
 class Project;
+class RecordInput;
 
 // What the player keeps from one playing to the next: the metronome's
 // remembered step (0 when the program starts, never reset by a start).
@@ -23,13 +24,20 @@ struct PassReport {
     bool timeError = false;       // the clock read earlier than the segment start
     bool finished = false;        // nothing more to send: every track ran out, loop off
     bool markersChanged = false;  // a marker in force at the song position changed
+    int recordFailure = 0;        // catalog number of a memory shortage while recording, or 0
 };
 
 // How a session plays: the record loop leaves its record track to the
 // recording and clicks by its own switch.
+//
+// With an input, every pass ends by taking what arrived into the record
+// track, the wait never exceeds one tick (the echo of what is played waits
+// for the next pass), and the loop jumps only until the first message of the
+// take is stored.
 struct SessionOptions {
-    int skippedTrack = -1;   // a track whose events are neither chased, played nor silenced
+    int skippedTrack = -1;   // a track whose events are neither chased nor played
     bool recording = false;  // click while recording instead of while playing
+    RecordInput* input = nullptr;
 };
 
 // One run of the play loop, from the start of playing to its stop, driven
@@ -54,7 +62,7 @@ public:
     // One pass: clock, loop jump, metronome, automation, due events; stores
     // the song position.
     PassReport pass(ClockTime now);
-    // Silence every track, due at `now`, the stop.
+    // Silence every track, the skipped one included, due at `now`, the stop.
     void end(ClockTime now);
 
 private:

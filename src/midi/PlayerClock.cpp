@@ -129,6 +129,12 @@ ClockTime PlayerClock::timeOfTick(Tick tick) const {
     return std::max(timeOn(on, tick), floor_);
 }
 
+Tick PlayerClock::positionAt(ClockTime time) const {
+    const Segment& on = hasPrevious_ && time < segment_.start ? previous_ : segment_;
+    if (time <= on.start) return on.base;
+    return clampTick(on.base + ticksIn(time - on.start, on.tempo));
+}
+
 std::int32_t PlayerClock::microsecondsPerTick() const {
     return static_cast<std::int32_t>(234375 / segment_.tempo);
 }

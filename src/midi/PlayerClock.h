@@ -44,6 +44,11 @@ public:
     ClockTime timeOfTick(Tick tick) const;
     // When playing started or the loop last jumped.
     ClockTime floorTime() const { return floor_; }
+    // The song position at a time: on the current segment, on the one before
+    // for a time the last tempo change left behind; a time before both (or
+    // before the start or the last loop jump) gives the segment's start.
+    // Ahead of the last update it runs on at the current tempo.
+    Tick positionAt(ClockTime time) const;
 
     // Beats per minute in force, 0 counting as 1.
     std::uint32_t tempo() const { return segment_.tempo; }

@@ -4,9 +4,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "catalog/Catalog.h"
+#include "midi/RecordInput.h"
 #include "model/Project.h"
 #include "platform/ui/Requester.h"
 
@@ -119,9 +122,19 @@ bool PlayerThread::keepPlaying() const {
 
 void PlayerThread::playLoop() {
     finished_.store(false, std::memory_order_release);
-    // Recording plays as playing does, clicking by its own switch.
+    // Recording plays as playing does, clicking by its own switch, and
+    // records into the track active at its start for the whole take.
     SessionOptions options;
     options.recording = project_.playState.load(std::memory_order_acquire) == PlayState::Recording;
+    std::optional<RecordInput> input;
+    if (options.recording) {
+        const int track = project_.activeTrack;
+        if (track >= 0 && track < project_.trackCount) {
+            options.skippedTrack = track;
+            if (MidiNode* node = inputNode_.load(std::memory_order_acquire); node != nullptr)
+                options.input = &input.emplace(project_, *node, track);
+        }
+    }
     PlaySession session(project_, memory_, automation_, options);
     session.begin(clock_.now());
     while (keepPlaying()) {
@@ -131,6 +144,10 @@ void PlayerThread::playLoop() {
         bool tell = report.reportPosition;
         if (report.timeError) {
             timeError_.store(true, std::memory_order_release);
+            tell = true;
+        }
+        if (report.recordFailure != 0) {
+            recordFailure_.store(report.recordFailure, std::memory_order_release);
             tell = true;
         }
         if (report.markersChanged) {
@@ -161,6 +178,11 @@ void PlayerThread::sleepUntil(ClockTime from, ClockTime time) {
 
 void showPlayerTimeError(PlayerThread& player, Requester& requester) {
     if (player.takeTimeError()) requester.showMessage(kInternalTimeErrorText);
+}
+
+void showPlayerRecordFailure(PlayerThread& player, Requester& requester) {
+    if (const int failure = player.takeRecordFailure(); failure != 0)
+        requester.showMessage(catalogText(failure));
 }
 
 }  // namespace trelvo

@@ -15,6 +15,7 @@
 
 namespace trelvo {
 
+class MidiNode;
 class Project;
 class Requester;
 
@@ -58,6 +59,11 @@ public:
     void wakePlayer() override;
     bool waitUntilIdle(ClockDuration timeout) override;
 
+    // Where a recording takes its input from; none records nothing (the
+    // record track is still left out of playing). Application thread, player
+    // stopped.
+    void setInputNode(MidiNode* node) { inputNode_.store(node, std::memory_order_release); }
+
     // Play state -1, wake the thread and join it: once it returns, the
     // player reads nothing of the song any more. Later calls do nothing.
     void quit();
@@ -72,6 +78,9 @@ public:
     // True once after a marker in force at the song position changed: the
     // next position update redraws the marker column too.
     bool takeMarkersChanged() { return markersChanged_.exchange(false, std::memory_order_acq_rel); }
+    // The catalog number of a memory shortage that lost a recorded event
+    // since the last call (the latest of them), else 0.
+    int takeRecordFailure() { return recordFailure_.exchange(0, std::memory_order_acq_rel); }
     // The running loop has nothing more to send (every track ran out, the
     // loop is off); false again when a new loop starts.
     bool finished() const { return finished_.load(std::memory_order_acquire); }
@@ -104,6 +113,8 @@ private:
     std::atomic<bool> timeError_{false};
     std::atomic<bool> markersChanged_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<int> recordFailure_{0};
+    std::atomic<MidiNode*> inputNode_{nullptr};
     std::atomic<std::uint64_t> wakeUps_{0};
     std::atomic<std::uint64_t> passes_{0};
     std::thread thread_;
@@ -112,5 +123,8 @@ private:
 // The application thread's half of the time error: "Internal Time Error"
 // through the requester when the player met one since the last call.
 void showPlayerTimeError(PlayerThread& player, Requester& requester);
+// The same for a recorded event lost to a memory shortage: "Not enough memory
+// for sequence/event block" (catalog 59) or the event block's (173).
+void showPlayerRecordFailure(PlayerThread& player, Requester& requester);
 
 }  // namespace trelvo

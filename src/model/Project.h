@@ -105,7 +105,8 @@ public:
     std::array<Track, kMaxTracks> tracks;
     std::array<TrackRowState, kMaxTracks> rows;
     std::uint8_t trackCount = 1;  // 1..128 tracks in use
-    std::int16_t activeTrack = 0;
+    RelaxedAtomic<std::int16_t> activeTrack =
+        0;  // the thru task reads it while the user changes it
 
     MarkerList markers;
     MarkersInForce currentMarkers;

@@ -1,1 +1,3 @@
-# (filled in)
+# The play command on the internal router: no MIDI server needed.
+trelvo_add_test(play_command_tests PlayCommandTest.cpp)
+target_link_libraries(play_command_tests PRIVATE trelvo_cli)

@@ -187,17 +187,19 @@ TEST_F(PlayerSessionTest, ASkippedTrackIsLeftToTheRecording) {
     project.metronome.clickPort = 1;
     test::addSequence(project, 0, 0, 1024, {noteOn(0, 60), noteOn(200, 61)});
     test::addSequence(project, 1, 0, 1024, {noteOn(0, 70), noteOn(200, 71)});
-    project.ports.noteState(0, 0).keys[60] = 1;  // a note the recording plays thru
+    project.ports.noteState(0, 0).keys[60] = 1;  // a note the recording echoed
     begin(100, SessionOptions{0, true});
     playUntil(at120(300));
     const ClockTime stop = clock.now();
     session->end(stop);
+    // The end of the take silences the record track too.
     EXPECT_EQ(messages(), (std::vector<Message>{{Bytes{0xE1, 0, 64}, kStart},
                                                 {Bytes{0x91, 70, 100}, kStart},
                                                 {Bytes{0x91, 71, 100}, at120(100)},
+                                                {Bytes{0x80, 60, 0}, stop},
                                                 {Bytes{0x81, 70, 0}, stop},
                                                 {Bytes{0x81, 71, 0}, stop}}));
-    EXPECT_EQ(project.ports.noteState(0, 0).keys[60].load(), 1);
+    EXPECT_EQ(project.ports.noteState(0, 0).keys[60].load(), 0);
     // The recording clicks by its own switch.
     EXPECT_FALSE(messages(1).empty());
 }

@@ -1,0 +1,417 @@
+// How exactly the player's notes land on JACK frames, on an idle machine and
+// with every core busy, and what the player thread costs while it plays and
+// while it is stopped. Prints its figures; run by hand (bench/run).
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "midi/MidiNode.h"
+#include "midi/PlayerControl.h"
+#include "midi/PlayerThread.h"
+#include "midi/TransportCommands.h"
+#include "model/EventListAppender.h"
+#include "model/Markers.h"
+#include "model/ModelObserver.h"
+#include "model/Project.h"
+#include "model/TimeConversion.h"
+#include "platform/clock/MonotonicClock.h"
+#include "platform/jack/JackRouter.h"
+#include "platform/ui/ScriptedRequester.h"
+#include "support/JackCaptureClient.h"
+#include "support/JackMappingWatch.h"
+#include "support/JackTestServer.h"
+#include "support/SongBuilder.h"
+#include "support/TempoMapFrames.h"
+
+namespace trelvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kTimedNotes = 1000;  // 2,000 events
+constexpr Tick kTempoChangeAt = 5120;
+constexpr std::uint16_t kSecondTempo = 140;
+constexpr int kDenseNotes = 2500;  // a note every 2 ticks: 5,000 events in 10 s
+constexpr std::size_t kCaptureCapacity = 8192;
+
+// The events of the song as the capture client should see them, in a form
+// that finds each arrival's tick: every key's notes follow one another
+// without overlapping, so (kind, key, occurrence) names one event.
+struct SongEvents {
+    std::map<std::pair<int, int>, std::vector<Tick>> ticksByKindAndKey;
+    std::size_t count = 0;
+};
+
+// Deterministic pseudo-random numbers (no global state).
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed) : state_(seed) {}
+    std::uint32_t next(std::uint32_t below) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return (state_ >> 8) % below;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// Notes with starts spread over `spacing` ticks each, varied within it, of
+// varied lengths; keys cycle through 100 so one key never overlaps itself.
+SongEvents addNotes(Project& project, int notes, Tick spacing, Tick longest) {
+    SongEvents song;
+    Lcg random(12345);
+    std::vector<Event> events;
+    for (int i = 0; i < notes; ++i) {
+        const Tick on =
+            i * spacing + static_cast<Tick>(random.next(static_cast<std::uint32_t>(spacing)));
+        const Tick off =
+            on + 1 + static_cast<Tick>(random.next(static_cast<std::uint32_t>(longest)));
+        const int key = 20 + i % 100;
+        const int velocity = 1 + static_cast<int>(random.next(127));
+        events.push_back(test::noteOn(on, key, velocity));
+        events.push_back(test::noteOff(off, key));
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.position < b.position; });
+    const Tick end = events.back().position + 256;
+    Sequence* sequence = test::addSequence(project, 0, 0, end);
+    EventListAppender appender(project, sequence->events);
+    for (const Event& event : events) {
+        appender.append(event);
+        song.ticksByKindAndKey[{event.status & 0xF0, event.data1}].push_back(event.position);
+    }
+    song.count = events.size();
+    return song;
+}
+
+std::optional<int> playerThreadId() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == kPlayerThreadName) return std::stoi(task.path().filename().string());
+    }
+    return std::nullopt;
+}
+
+// utime + stime of a thread, in clock ticks.
+std::uint64_t threadCpuTicks(int tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The name in parentheses may hold spaces: count fields after it.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    std::uint64_t utime = 0;
+    std::uint64_t stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoull(field);
+        if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+// Nanoseconds on the CPU (finer than the clock ticks of stat).
+std::uint64_t threadRuntimeNs(int tid) {
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    std::uint64_t ns = 0;
+    schedstat >> ns;
+    return ns;
+}
+
+std::pair<std::uint64_t, std::uint64_t> contextSwitches(int tid) {
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::uint64_t voluntary = 0;
+    std::uint64_t involuntary = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:")) voluntary = std::stoull(line.substr(24));
+        if (line.starts_with("nonvoluntary_ctxt_switches:"))
+            involuntary = std::stoull(line.substr(27));
+    }
+    return {voluntary, involuntary};
+}
+
+// One busy loop per core, in child processes that end with this one.
+class BusyCores {
+public:
+    explicit BusyCores(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile std::uint64_t spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+    }
+    ~BusyCores() {
+        for (pid_t pid : children_)
+            kill(pid, SIGKILL);
+        for (pid_t pid : children_)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+    std::size_t count() const { return children_.size(); }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// The song, the player and the two JACK clients for one run.
+class Rig {
+public:
+    bool open(std::string& failure) {
+        capture_ = JackCaptureClient::open("capture", failure, kCaptureCapacity);
+        if (!capture_) return false;
+        JackRouterOptions options;
+        options.queueCapacity = 4096;
+        options.pendingCapacity = 4096;
+        router_ = JackRouter::open(clock_, failure, options);
+        if (!router_) return false;
+        project_ = std::make_unique<Project>(requester_, observer_);
+        node_ = std::make_unique<MidiNode>(router_.get(), project_->songPosition, 64 * 1024);
+        project_->setMidiOutput(*node_);
+        if (!node_->openOutputLink(0, "out.capture:in")) {
+            failure = "could not link port 0 to the capture client";
+            return false;
+        }
+        addDefaultMarkers(*project_);
+        computeTempoTimes(*project_);
+        player_ = std::make_unique<PlayerThread>(*project_, clock_, kDefaultPlayerPriority);
+        if (!player_->running()) {
+            failure = "could not start the player thread";
+            return false;
+        }
+        return true;
+    }
+    ~Rig() {
+        if (player_) player_->quit();
+    }
+
+    Project& project() { return *project_; }
+    const Clock& clock() const { return clock_; }
+    PlayerThread& player() { return *player_; }
+    JackCaptureClient& capture() { return *capture_; }
+    std::uint64_t xruns() const { return router_->counts().xruns + capture_->xruns(); }
+
+    void start() {
+        project_->songPosition.store(0);
+        setPositionMarkers(*project_);
+        startPlayback(*project_, links(), false);
+    }
+    void stop() {
+        stopPlayback(*project_, links());
+        router_->drain(2s);
+    }
+    bool waitForArrivals(std::size_t count, std::chrono::seconds timeout) {
+        return capture_->waitForCount(count, timeout);
+    }
+
+private:
+    TransportLinks links() { return {*player_, sync_}; }
+
+    MonotonicClock clock_;
+    ScriptedRequester requester_;
+    SilentObserver observer_;
+    NoSync sync_;
+    std::unique_ptr<JackCaptureClient> capture_;
+    std::unique_ptr<JackRouter> router_;
+    std::unique_ptr<Project> project_;
+    std::unique_ptr<MidiNode> node_;
+    std::unique_ptr<PlayerThread> player_;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    const auto index =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())) - 1);
+    return values[std::min(index, values.size() - 1)];
+}
+
+struct Spread {
+    double p50 = NAN;
+    double p99 = NAN;
+    double max = NAN;
+};
+
+// Of |error - offset|.
+Spread spreadOf(const std::vector<double>& errors, double offset) {
+    std::vector<double> distances;
+    for (double error : errors)
+        distances.push_back(std::abs(error - offset));
+    Spread spread;
+    if (distances.empty()) return spread;
+    spread.p50 = percentile(distances, 0.50);
+    spread.p99 = percentile(distances, 0.99);
+    spread.max = *std::max_element(distances.begin(), distances.end());
+    return spread;
+}
+
+bool timedRun(const char* label, std::size_t busy) {
+    std::unique_ptr<BusyCores> load;
+    if (busy > 0) load = std::make_unique<BusyCores>(static_cast<int>(busy));
+    Rig rig;
+    std::string failure;
+    if (!rig.open(failure)) {
+        std::printf("%-5s could not set up: %s\n", label, failure.c_str());
+        return false;
+    }
+    addMarker(rig.project(), MarkerType::Tempo, kTempoChangeAt, kSecondTempo, 0);
+    computeTempoTimes(rig.project());
+    SongEvents song = addNotes(rig.project(), kTimedNotes, 10, 400);
+
+    test::JackMappingWatch watch(rig.capture(), rig.clock());
+    rig.start();
+    // The pitch-bend centre at the start comes with the notes.
+    const bool complete = rig.waitForArrivals(song.count + 1, 60s);
+    rig.stop();
+    watch.stop();
+
+    std::map<std::pair<int, int>, std::size_t> seen;
+    std::vector<Tick> ticks;
+    std::vector<std::uint32_t> frames;
+    std::size_t others = 0;
+    for (const auto& message : rig.capture().received()) {
+        const std::pair<int, int> kindAndKey{message.bytes[0] & 0xF0, message.bytes[1]};
+        const auto found = song.ticksByKindAndKey.find(kindAndKey);
+        std::size_t& occurrence = seen[kindAndKey];
+        if (found == song.ticksByKindAndKey.end() || occurrence >= found->second.size()) {
+            ++others;
+            continue;
+        }
+        ticks.push_back(found->second[occurrence++]);
+        frames.push_back(message.frame);
+    }
+    const std::vector<double> signedErrors =
+        test::frameErrors(rig.project(), ticks, frames, JackTestServer::kSampleRate);
+    const Spread fromFirst = spreadOf(signedErrors, 0);
+    // The same with the constant part taken out: what is jitter, not offset.
+    const Spread fromMedian = spreadOf(signedErrors, percentile(signedErrors, 0.5));
+    // Against the rate the server's frames actually ran at on our clock: the
+    // player's own error, without the drift between the two clocks.
+    const double measuredRate = watch.framesPerSecond();
+    const Spread atMeasuredRate =
+        spreadOf(test::frameErrors(rig.project(), ticks, frames, measuredRate), 0);
+    const bool met = complete && ticks.size() == song.count && fromFirst.p99 <= 1.0 &&
+                     fromFirst.max <= 2.0 && rig.xruns() == 0;
+    std::printf(
+        "%-5s %zu/%zu events  |error| p50 %.2f  p99 %.2f  max %.2f frames  xruns %llu  %s\n"
+        "      (anchored on the median offset instead: p50 %.2f  p99 %.2f  max %.2f; the "
+        "server's time-to-frame mapping jittered by %.1f frames; %zu other messages)\n"
+        "      (at the rate the server's frames ran at, %.2f Hz: p50 %.2f  p99 %.2f  max %.2f)\n",
+        label, ticks.size(), song.count, fromFirst.p50, fromFirst.p99, fromFirst.max,
+        static_cast<unsigned long long>(rig.xruns()), met ? "(target met)" : "(TARGET MISSED)",
+        fromMedian.p50, fromMedian.p99, fromMedian.max, watch.spread(), others, measuredRate,
+        atMeasuredRate.p50, atMeasuredRate.p99, atMeasuredRate.max);
+    return met;
+}
+
+void costRun() {
+    Rig rig;
+    std::string failure;
+    if (!rig.open(failure)) {
+        std::printf("cost  could not set up: %s\n", failure.c_str());
+        return;
+    }
+    SongEvents song = addNotes(rig.project(), kDenseNotes, 2, 6);
+    std::optional<int> tid;
+    for (int tries = 0; tries < 100 && !tid; ++tries) {
+        tid = playerThreadId();
+        if (!tid) std::this_thread::sleep_for(10ms);
+    }
+    if (!tid) {
+        std::printf("cost  no thread named %s\n", std::string(kPlayerThreadName).c_str());
+        return;
+    }
+    const std::uint64_t ticksBefore = threadCpuTicks(*tid);
+    const std::uint64_t nsBefore = threadRuntimeNs(*tid);
+    const auto wallBefore = std::chrono::steady_clock::now();
+    rig.start();
+    const bool complete = rig.waitForArrivals(song.count, 60s);
+    const auto wall = std::chrono::steady_clock::now() - wallBefore;
+    const std::uint64_t ticks = threadCpuTicks(*tid) - ticksBefore;
+    const std::uint64_t ns = threadRuntimeNs(*tid) - nsBefore;
+    const std::uint64_t passes = rig.player().passes();
+    rig.stop();
+    const double wallSeconds = std::chrono::duration<double>(wall).count();
+    const double statPercent = 100.0 * static_cast<double>(ticks) /
+                               static_cast<double>(sysconf(_SC_CLK_TCK)) / wallSeconds;
+    const double runtimePercent = 100.0 * static_cast<double>(ns) / 1e9 / wallSeconds;
+    std::printf(
+        "cost  playing %zu events in %.1f s%s: %.2f %% of one core by utime+stime "
+        "(%.3f %% by its run time; %llu passes)  %s\n",
+        song.count, wallSeconds, complete ? "" : " (INCOMPLETE)", statPercent, runtimePercent,
+        static_cast<unsigned long long>(passes),
+        statPercent < 2.0 ? "(target < 2 % met)" : "(TARGET < 2 % MISSED)");
+
+    // Stopped, the thread sleeps on its signal and nothing else.
+    std::this_thread::sleep_for(200ms);
+    const auto before = contextSwitches(*tid);
+    const std::uint64_t idleTicksBefore = threadCpuTicks(*tid);
+    std::this_thread::sleep_for(3s);
+    const auto after = contextSwitches(*tid);
+    const std::uint64_t voluntary = after.first - before.first;
+    std::printf(
+        "idle  stopped for 3 s: %llu voluntary, %llu involuntary context switches, %llu clock "
+        "ticks of CPU  %s\n",
+        static_cast<unsigned long long>(voluntary),
+        static_cast<unsigned long long>(after.second - before.second),
+        static_cast<unsigned long long>(threadCpuTicks(*tid) - idleTicksBefore),
+        voluntary == 0 ? "(target 0 met)" : "(TARGET 0 MISSED)");
+    std::printf("      xruns %llu\n", static_cast<unsigned long long>(rig.xruns()));
+}
+
+}  // namespace
+}  // namespace trelvo
+
+int main() {
+    using namespace trelvo;
+    JackTestServer server;
+    if (!server.running()) {
+        std::printf("player_timing_bench: no private JACK server: %s\n", server.message().c_str());
+        return server.state() == JackTestServer::State::Missing ? 0 : 1;
+    }
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    std::printf(
+        "Player timing on a private dummy JACK server (%d Hz, %d-frame periods), player at "
+        "realtime priority %d\n",
+        JackTestServer::kSampleRate, JackTestServer::kPeriod,
+        playerRealtimePriority(kDefaultPlayerPriority));
+    std::printf(
+        "song: %d events on varied ticks, 120 bpm, %d bpm from tick %d (about 19 s)\n"
+        "error = landed frame - (anchor + tick time on the tempo map in ns x rate); anchor = the "
+        "first event's frame minus its ideal offset\n"
+        "targets: p99 <= 1 frame, max <= 2 frames, no xruns\n",
+        2 * kTimedNotes, kSecondTempo, kTempoChangeAt);
+    bool met = timedRun("idle", 0);
+    std::printf("(busy: %ld busy-loop processes, one per core)\n", cores);
+    met = timedRun("busy", static_cast<std::size_t>(cores)) && met;
+    costRun();
+    // bench/run goes on to the next program either way; the lines say what was missed.
+    std::printf("%s\n", met ? "timing targets met" : "timing targets MISSED");
+    return 0;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/CliCommands.h"
+#include "cli/InterruptWatch.h"
+#include "midi/MidiNode.h"
+#include "midi/PlayerThread.h"
+#include "midi/SyncConnection.h"
+#include "midi/ThruTask.h"
+#include "midi/TransportCommands.h"
+#include "model/ModelObserver.h"
+#include "model/Project.h"
+#include "platform/clock/MonotonicClock.h"
+#include "platform/midi/MidiRouter.h"
+#include "platform/ui/ConsoleRequester.h"
+#include "settings/EnvironmentSettings.h"
+
+namespace trelvo {
+class JackTransportSync;
+}
+
+namespace trelvo::cli {
+
+// "N=CLUSTER": a port 0..15 and the cluster it links to.
+struct PortChoice {
+    int port = 0;
+    std::string cluster;
+};
+bool parsePortChoice(std::string_view text, PortChoice& choice);
+
+// An option's value: the next word, or the text after '=' in "--name=value";
+// `i` moves past what was taken.
+bool takeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+                     std::string_view& value);
+
+// The song position as the transport shows it (bar | beat | sixteenth),
+// rewritten in place on a terminal; nothing elsewhere.
+class PositionLine {
+public:
+    PositionLine(std::ostream& out, bool shown) : out_(out), shown_(shown) {}
+    ~PositionLine();
+    PositionLine(const PositionLine&) = delete;
+    PositionLine& operator=(const PositionLine&) = delete;
+    void show(const Project& project);
+
+private:
+    std::ostream& out_;
+    bool shown_;
+    bool written_ = false;
+    std::string last_;
+};
+
+// What a command that plays or records sets up, in the order the program
+// starts them: the routing service, a project with the MIDI node as its
+// output, the player and thru threads, and (when asked for) external sync;
+// torn down in reverse.
+class MidiSession {
+public:
+    explicit MidiSession(CliContext& context);
+    ~MidiSession();
+    MidiSession(const MidiSession&) = delete;
+    MidiSession& operator=(const MidiSession&) = delete;
+
+    // The router and the node; false (reported) when the MIDI service can't
+    // be had.
+    bool openMidi();
+    // The clusters the service lists now.
+    std::vector<std::string> clusters() const { return node_->clusters(); }
+    // Loads or imports a song, its output names checked against the
+    // clusters; false (reported) when it can't be read.
+    bool openSong(const std::string& file);
+    // The ports: the choices replace the names the song gives; when neither
+    // names an output or an input port, the start-up scan fills them. Then
+    // the links open.
+    void linkPorts(const std::vector<PortChoice>& outputs, const std::vector<PortChoice>& inputs);
+    // Every track's program and the mix, as after a load.
+    void sendProgramsAndMix();
+    // Player and thru threads; false (reported) when the player can't start.
+    bool startThreads();
+    // Connects to JACK transport; false (reported) when it can't.
+    bool connectSync();
+
+    // Waits up to the deadline, or until interrupted, or until `done` says
+    // so; meanwhile serves sync requests, shows the position and reports the
+    // player's time errors.
+    template <typename Done>
+    void run(ClockTime deadline, Done done);
+
+    // Stops, with every note off when interrupted, and lets what was sent
+    // leave the program.
+    void stop(bool allOff);
+
+    bool interrupted() const;
+    ClockTime deadlineAfter(std::optional<double> seconds);
+
+    Project& project() { return project_; }
+    const TransportLinks& links() const { return *links_; }
+    PlayerThread& player() { return *player_; }
+    const EnvironmentSettings& settings() const { return settings_; }
+
+private:
+    void waitOnce();
+
+    CliContext& context_;
+    EnvironmentSettings settings_;
+    MonotonicClock clock_;
+    std::unique_ptr<MidiRouter> router_;
+    ConsoleRequester requester_;
+    SilentObserver observer_;
+    Project project_;
+    std::unique_ptr<MidiNode> node_;
+    std::unique_ptr<JackTransportSync> syncService_;
+    std::unique_ptr<SyncConnection> sync_;
+    NoSync noSync_;
+    std::unique_ptr<PlayerThread> player_;
+    std::unique_ptr<ThruTask> thru_;
+    std::unique_ptr<TransportLinks> links_;
+    std::unique_ptr<InterruptWatch> interrupts_;
+    std::unique_ptr<PositionLine> line_;
+};
+
+template <typename Done>
+void MidiSession::run(ClockTime deadline, Done done) {
+    while (!interrupted() && clock_.now() < deadline && !done())
+        waitOnce();
+}
+
+}  // namespace trelvo::cli

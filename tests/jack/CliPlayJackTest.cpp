@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jack/JackServerSuite.h"
+#include "support/JackCaptureClient.h"
+#include "support/SmallSmf.h"
+#include "support/TemporaryFolder.h"
+
+namespace trelvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::smfOff;
+using test::smfOn;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kCaptureIn[] = "out.capture:in";
+constexpr char kCaptureOut[] = "in.capture:out";
+// 60 s / (120 bpm × 256) at 48 kHz.
+constexpr double kFramesPerTickAt120 = 93.75;
+
+// The built trelvo-cli in a clean environment that reaches only the test's
+// server, with its output in files.
+class CliProcess {
+public:
+    CliProcess(const std::string& server, const test::TemporaryFolder& folder,
+               std::vector<std::string> args)
+        : outPath_(folder / "out.txt"), errPath_(folder / "err.txt") {
+        args.insert(args.begin(), {TRELVO_CLI_PATH, "--midi", "jack"});
+        std::vector<std::string> environment = {
+            "HOME=/nonexistent", "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!std::freopen(outPath_.c_str(), "w", stdout) ||
+                !std::freopen(errPath_.c_str(), "w", stderr))
+                _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~CliProcess() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    // The exit status (128 + signal when killed); -1 after the timeout.
+    int wait(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (status_ < 0) {
+            int raw = 0;
+            const pid_t done = waitpid(pid_, &raw, WNOHANG);
+            if (done == pid_) {
+                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            } else if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
+                return -1;
+            } else {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+        return status_;
+    }
+    bool running() const { return status_ < 0; }
+    void signal(int number) const { kill(pid_, number); }
+    std::string out() const { return test::readTextFile(outPath_); }
+    std::string err() const { return test::readTextFile(errPath_); }
+
+private:
+    std::string outPath_;
+    std::string errPath_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class CliPlayJackTest : public JackServerSuite {
+protected:
+    void SetUp() override {
+        JackServerSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string failure;
+        capture_ = JackCaptureClient::open("capture", failure);
+        ASSERT_TRUE(capture_) << failure;
+    }
+
+    void TearDown() override {
+        if (capture_) {
+            EXPECT_EQ(capture_->xruns(), 0u)
+                << "the server reported xruns (machine overloaded?): timing means nothing";
+        }
+    }
+
+    std::unique_ptr<CliProcess> play(const std::vector<test::SmfNote>& song,
+                                     std::vector<std::string> options = {}) {
+        const std::string file = folder_.write("song.mid", test::smallSmf(song)).string();
+        std::vector<std::string> args = {"play", file, "--port", std::string("0=") + kCaptureIn};
+        args.insert(args.end(), options.begin(), options.end());
+        return std::make_unique<CliProcess>(server()->name(), folder_, args);
+    }
+
+    std::vector<JackCaptureClient::Received> notes() const {
+        std::vector<JackCaptureClient::Received> list;
+        for (const auto& message : capture_->received()) {
+            const int kind = message.bytes[0] & 0xF0;
+            if (kind == 0x80 || kind == 0x90) list.push_back(message);
+        }
+        return list;
+    }
+
+    std::vector<Bytes> noteBytes() const {
+        std::vector<Bytes> list;
+        for (const auto& note : notes())
+            list.push_back(note.kept());
+        return list;
+    }
+
+    bool waitForNotes(std::size_t count, std::chrono::milliseconds timeout = 10s) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (notes().size() < count) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    // Keys (channel × 128 + key) that the arrivals leave sounding.
+    std::vector<int> sounding() const {
+        std::array<bool, 16 * 128> on{};
+        for (const auto& note : notes()) {
+            const std::size_t slot = (note.bytes[0] & 0x0Fu) * 128u + note.bytes[1];
+            on[slot] = (note.bytes[0] & 0xF0) == 0x90 && note.bytes[2] != 0;
+        }
+        std::vector<int> keys;
+        for (std::size_t slot = 0; slot < on.size(); ++slot)
+            if (on[slot]) keys.push_back(static_cast<int>(slot));
+        return keys;
+    }
+
+    static std::string describe(const CliProcess& process) {
+        return "stdout: " + process.out() + "\nstderr: " + process.err();
+    }
+
+    test::TemporaryFolder folder_;
+    std::unique_ptr<JackCaptureClient> capture_;
+};
+
+TEST_F(CliPlayJackTest, PortsListsTheOtherClientsPortsByDirection) {
+    CliProcess ports(server()->name(), folder_, {"ports"});
+    ASSERT_EQ(ports.wait(20s), 0) << describe(ports);
+    std::istringstream lines(ports.out());
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);)
+        listed.push_back(line);
+    EXPECT_EQ(listed, (std::vector<std::string>{kCaptureIn, kCaptureOut})) << describe(ports);
+}
+
+TEST_F(CliPlayJackTest, PlaysASongToItsEndOnItsFramesAndExits) {
+    auto process = play({smfOn(0, 60), smfOff(128, 60), smfOn(256, 62, 90), smfOff(384, 62),
+                         smfOn(512, 64, 80), smfOn(515, 67), smfOff(640, 64), smfOff(700, 67)});
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(process->wait(20s), 0) << describe(*process);
+    // 1.37 s of song: it ends when the song does, not at some timeout.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    // The program drains its output before it ends: everything is there.
+    EXPECT_EQ(noteBytes(), (std::vector<Bytes>{{0x90, 60, 100},
+                                               {0x80, 60, 0},
+                                               {0x90, 62, 90},
+                                               {0x80, 62, 0},
+                                               {0x90, 64, 80},
+                                               {0x90, 67, 100},
+                                               {0x80, 64, 0},
+                                               {0x80, 67, 0}}))
+        << describe(*process);
+    // Timed, not sent as they come: the player's own timing is judged
+    // closely elsewhere; a millisecond tells timed output from untimed here.
+    const auto received = notes();
+    const std::uint32_t ticks[] = {0, 128, 256, 384, 512, 515, 640, 700};
+    for (std::size_t i = 0; i < received.size() && i < std::size(ticks); ++i) {
+        const auto landed = static_cast<std::int32_t>(received[i].frame - received[0].frame);
+        EXPECT_NEAR(landed, ticks[i] * kFramesPerTickAt120, 48.0) << "note " << i;
+    }
+}
+
+// A note held far longer than the options let the song run, and one that
+// comes after their end.
+const std::vector<test::SmfNote> kHeldNotes = {smfOn(0, 60),     smfOn(128, 64),
+                                               smfOn(2048, 67),  smfOff(4096, 60),
+                                               smfOff(4096, 64), smfOff(4100, 67)};
+
+TEST_F(CliPlayJackTest, SecondsEndsPlayingEarlyWithEveryNoteOff) {
+    const auto started = std::chrono::steady_clock::now();
+    auto process = play(kHeldNotes, {"--seconds", "0.7"});
+    ASSERT_EQ(process->wait(20s), 0) << describe(*process);
+    // 8 seconds of song; the start-up of the program adds a little.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(noteBytes(),
+              (std::vector<Bytes>{{0x90, 60, 100}, {0x90, 64, 100}, {0x80, 60, 0}, {0x80, 64, 0}}))
+        << describe(*process);
+    EXPECT_EQ(sounding(), std::vector<int>{});
+}
+
+TEST_F(CliPlayJackTest, FromStartsInTheMiddleStrikingTheHeldNoteAgain) {
+    auto process = play({smfOn(0, 60), smfOff(128, 60), smfOn(512, 48, 70), smfOn(1050, 62),
+                         smfOff(1100, 62), smfOff(1300, 48)},
+                        {"--from", "1024"});
+    ASSERT_EQ(process->wait(20s), 0) << describe(*process);
+    EXPECT_EQ(noteBytes(),
+              (std::vector<Bytes>{{0x90, 48, 70}, {0x90, 62, 100}, {0x80, 62, 0}, {0x80, 48, 0}}))
+        << describe(*process);
+    const auto received = notes();
+    ASSERT_EQ(received.size(), 4u);
+    const auto offEnd = static_cast<std::int32_t>(received[3].frame - received[0].frame);
+    EXPECT_NEAR(offEnd, (1300 - 1024) * kFramesPerTickAt120, 48.0);
+}
+
+TEST_F(CliPlayJackTest, AnInterruptStopsCleanlyWithEveryNoteOff) {
+    auto process = play(kHeldNotes);
+    ASSERT_TRUE(waitForNotes(2)) << describe(*process);
+    process->signal(SIGINT);
+    ASSERT_EQ(process->wait(10s), 0) << describe(*process);
+    const auto bytes = noteBytes();
+    ASSERT_GE(bytes.size(), 4u) << describe(*process);
+    EXPECT_EQ(Bytes(bytes[0]), (Bytes{0x90, 60, 100}));
+    EXPECT_EQ(Bytes(bytes[1]), (Bytes{0x90, 64, 100}));
+    for (const Bytes& note : bytes)
+        EXPECT_NE(note, (Bytes{0x90, 67, 100})) << "played on after the interrupt";
+    EXPECT_EQ(sounding(), std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace trelvo

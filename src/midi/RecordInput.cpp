@@ -7,17 +7,15 @@
 
 #include "midi/MidiNode.h"
 #include "midi/PlayerClock.h"
+#include "model/AppendEvent.h"
 #include "model/ChannelMessages.h"
 #include "model/EventList.h"
 #include "model/Project.h"
-#include "model/SequenceLifecycle.h"
 
 namespace trelvo {
 
 namespace {
 
-constexpr int kSequenceMemoryText = 59;
-constexpr int kEventBlockMemoryText = 173;
 constexpr std::int16_t kLastSlot = kEventsPerBlock - 1;
 constexpr std::uint8_t kSysExStatus = 0xF0;
 
@@ -70,7 +68,8 @@ bool RecordInput::recordInput(const PlayerClock& clock) {
         if ((status & 0xF0) == 0xB0)
             data1 = static_cast<std::uint8_t>(project_.transformers.mapController(data1));
         const Tick position = clampTick(std::int64_t{clock.positionAt(message->arrival)} + latency);
-        const int failure = storeEvent(position, status, data1, message->bytes[2]);
+        const int failure = storeResultText(
+            storeEvent(project_, track_, position, status, data1, message->bytes[2]));
         if (failure != kNoRecordFailure && failure_ == kNoRecordFailure) failure_ = failure;
         stored = stored || failure == kNoRecordFailure;
         echo(status, data1, message->bytes[2]);
@@ -82,52 +81,6 @@ int RecordInput::takeFailure() {
     const int failure = failure_;
     failure_ = kNoRecordFailure;
     return failure;
-}
-
-// An event that filled slot 63 stays stored when the block after it can't be
-// had; the cursor then stays on that slot and the next event tries the block
-// again, as appendEvent does.
-int RecordInput::storeEvent(Tick position, std::uint8_t status, std::uint8_t data1,
-                            std::uint8_t data2) {
-    if ((status & 0xF0) == 0x90 && data2 == 0)
-        status = static_cast<std::uint8_t>(0x80 | (status & 0x0F));
-
-    TrackRowState& row = project_.row(track_);
-    EventSlot& cursor = project_.track(track_).playCursor;
-    if (row.pendingSequence == nullptr) {
-        Sequence* sequence = newSequence(project_, track_, position, true);
-        if (sequence == nullptr) return kSequenceMemoryText;
-        if (sequence->events == nullptr) {
-            freeSequence(sequence);
-            return kSequenceMemoryText;
-        }
-        row.pendingSequence = sequence;
-        cursor = {sequence->events, 0};
-    }
-    Sequence& pending = *row.pendingSequence;
-
-    auto nextBlock = [&cursor]() {
-        EventBlock* block = allocEventBlock();
-        if (block == nullptr) return false;
-        block->previous = cursor.block;
-        cursor.block->next = block;
-        cursor = {block, 0};
-        return true;
-    };
-    auto slot = [&cursor]() -> Event& {
-        return cursor.block->slots[static_cast<std::size_t>(cursor.slot)];
-    };
-    if (cursor.slot == kLastSlot && !slot().isEndMarker() && !nextBlock())
-        return kEventBlockMemoryText;
-
-    slot() = Event{clampTick(std::int64_t{position} - pending.start), status, data1, data2};
-    if (pending.end < position) pending.end = beatCeil(position);
-
-    if (cursor.slot < kLastSlot) {
-        ++cursor.slot;
-        return kNoRecordFailure;
-    }
-    return nextBlock() ? kNoRecordFailure : kEventBlockMemoryText;
 }
 
 // Straight away, as the thru task forwards: the musician hears the echo as

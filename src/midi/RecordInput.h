@@ -49,7 +49,6 @@ public:
 private:
     // appendEvent's storage without its messages, which must not come from
     // the player thread; the catalog number on failure.
-    int storeEvent(Tick position, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     void echo(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     Project& project_;

@@ -15,6 +15,7 @@ namespace trelvo {
 namespace {
 
 constexpr int kSequenceMemoryText = 59;
+constexpr int kEventBlockMemoryText = 173;
 constexpr std::int16_t kLastSlot = kEventsPerBlock - 1;
 
 // The pending sequence of the track with the append cursor on it, creating it
@@ -43,6 +44,16 @@ Tick relativePosition(Tick position, Tick start) {
                                                       std::numeric_limits<Tick>::max()));
 }
 
+// A zero-filled block linked after `last`; false, with `last` still the
+// last block, when memory is short.
+bool linkNewBlock(EventBlock& last) {
+    EventBlock* block = allocEventBlock();
+    if (block == nullptr) return false;
+    last.next = block;
+    block->previous = &last;
+    return true;
+}
+
 }  // namespace
 
 // After the block that should follow a full slot 63 could not be had, the
@@ -53,19 +64,16 @@ Tick relativePosition(Tick position, Tick start) {
 // overwritten, and the cursor never leaves the block's 64 slots. The event
 // that filled slot 63 stays stored even when the call that wrote it reports
 // failure for the missing block.
-bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
-                 std::uint8_t data1, std::uint8_t data2) {
+StoreResult storeEvent(Project& project, int track, Tick position, std::uint8_t status,
+                       std::uint8_t data1, std::uint8_t data2) {
     // Only channel messages enter an event list; a status below 0x80 would be
     // taken for the end marker.
-    if (!isChannelStatus(status)) return false;
+    if (!isChannelStatus(status)) return StoreResult::NotChannelMessage;
     if ((status & 0xF0) == 0x90 && data2 == 0)
         status = static_cast<std::uint8_t>(0x80 | (status & 0x0F));
 
     Sequence* pending = pendingSequenceOf(project, track, position);
-    if (pending == nullptr) {
-        project.requester().showMessage(catalogText(kSequenceMemoryText));
-        return false;
-    }
+    if (pending == nullptr) return StoreResult::NoSequenceMemory;
 
     EventSlot& cursor = project.track(track).playCursor;
     if (cursor.block == nullptr) {
@@ -78,7 +86,7 @@ bool appendEvent(Project& project, int track, Tick position, std::uint8_t status
         return cursor.block->slots[static_cast<std::size_t>(cursor.slot)];
     };
     if (cursor.slot == kLastSlot && !slotAt().isEndMarker()) {
-        if (!appendEventBlock(project, *cursor.block)) return false;
+        if (!linkNewBlock(*cursor.block)) return StoreResult::NoBlockMemory;
         cursor = {cursor.block->next, 0};
     }
 
@@ -87,11 +95,32 @@ bool appendEvent(Project& project, int track, Tick position, std::uint8_t status
 
     if (cursor.slot < kLastSlot) {
         ++cursor.slot;
-        return true;
+        return StoreResult::Stored;
     }
-    if (!appendEventBlock(project, *cursor.block)) return false;
+    if (!linkNewBlock(*cursor.block)) return StoreResult::NoBlockMemory;
     cursor = {cursor.block->next, 0};
-    return true;
+    return StoreResult::Stored;
+}
+
+int storeResultText(StoreResult result) {
+    switch (result) {
+        case StoreResult::NoSequenceMemory:
+            return kSequenceMemoryText;
+        case StoreResult::NoBlockMemory:
+            return kEventBlockMemoryText;
+        case StoreResult::Stored:
+        case StoreResult::NotChannelMessage:
+            break;
+    }
+    return 0;
+}
+
+bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
+                 std::uint8_t data1, std::uint8_t data2) {
+    const StoreResult result = storeEvent(project, track, position, status, data1, data2);
+    if (const int text = storeResultText(result); text != 0)
+        project.requester().showMessage(catalogText(text));
+    return result == StoreResult::Stored;
 }
 
 }  // namespace trelvo

@@ -16,4 +16,20 @@ class Project;
 bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
                  std::uint8_t data1, std::uint8_t data2);
 
+// What became of an event given to storeEvent.
+enum class StoreResult : std::uint8_t {
+    Stored,
+    NotChannelMessage,  // nothing to store, nothing to report
+    NoSequenceMemory,   // "Not enough memory for sequence/event block\n<Midi>" (catalog 59)
+    NoBlockMemory,      // "Not enough memory for event block\n<Sequenzen>" (catalog 173)
+};
+
+// appendEvent without the message: for the player thread, which must not
+// open a requester; it hands the result to the application thread.
+StoreResult storeEvent(Project& project, int track, Tick position, std::uint8_t status,
+                       std::uint8_t data1, std::uint8_t data2);
+
+// The catalog number of a result's message, 0 for none.
+int storeResultText(StoreResult result);
+
 }  // namespace trelvo

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/CliCommands.h"
+#include "cli/DebugLinesToStandardError.h"
 #include "cli/JsonText.h"
 #include "cli/ProjectJson.h"
 #include "cli/SongFiles.h"
@@ -12,33 +13,6 @@
 #include "platform/ui/ScriptedRequester.h"
 
 namespace trelvo::cli {
-
-namespace {
-
-// The readers print their debugging lines ("Unbekannter Chunk ...") to
-// standard output; while dump reads, they go to standard error, so that
-// standard output holds nothing but the JSON.
-class DebugLinesToStandardError {
-public:
-    DebugLinesToStandardError() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    }
-    ~DebugLinesToStandardError() {
-        std::fflush(stdout);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    DebugLinesToStandardError(const DebugLinesToStandardError&) = delete;
-    DebugLinesToStandardError& operator=(const DebugLinesToStandardError&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-}  // namespace
 
 // Exit status 0 when the file was read (what it held is in the output, its
 // damage in "messages"), 1 when it could not be read, 2 for a usage error.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/DebugLinesToStandardError.h"
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
 #include "cli/EditObserver.h"
@@ -24,29 +25,6 @@ namespace trelvo::cli {
 namespace {
 
 constexpr const char* kUsage = "usage: trelvo-cli edit IN OUT [SCRIPT]\n";
-
-// The file readers print debugging lines to standard output; while IN is
-// read they go to standard error, so that standard output holds only what
-// the script prints.
-class ReaderLinesToStandardError {
-public:
-    ReaderLinesToStandardError() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    }
-    ~ReaderLinesToStandardError() {
-        std::fflush(stdout);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    ReaderLinesToStandardError(const ReaderLinesToStandardError&) = delete;
-    ReaderLinesToStandardError& operator=(const ReaderLinesToStandardError&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 struct BoundLine {
     int number = 0;
@@ -135,7 +113,7 @@ int runEditCommand(CliContext& context) {
     Project project(requester, observer);
     bool opened = false;
     {
-        ReaderLinesToStandardError redirect;
+        DebugLinesToStandardError redirect;
         opened = openSong(project, in);
     }
     if (!opened) {

@@ -38,8 +38,7 @@ bool parsePortChoice(std::string_view text, PortChoice& choice) {
     const auto equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0 || equals + 1 >= text.size()) return false;
     const std::string_view number = text.substr(0, equals);
-    auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), choice.port);
-    if (error != std::errc() || stop != number.data() + number.size()) return false;
+    if (!parseNumber(number, choice.port)) return false;
     if (choice.port < 0 || choice.port >= kOutputPorts) return false;
     choice.cluster = std::string(text.substr(equals + 1));
     return true;
@@ -55,6 +54,38 @@ bool takeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::
     if (word != name || i + 1 >= args.size()) return false;
     value = args[++i];
     return true;
+}
+
+OptionTaken takeSessionOption(const std::vector<std::string>& args, std::size_t& i,
+                              SessionOptions& options, std::ostream& err) {
+    const std::string_view word = args[i];
+    std::string_view value;
+    if (word == "--sync") {
+        options.sync = true;
+        return OptionTaken::Yes;
+    }
+    if (word.starts_with("--port") || word.starts_with("--input")) {
+        const bool input = word.starts_with("--input");
+        const std::string_view name = input ? "--input" : "--port";
+        PortChoice choice;
+        if (!takeOptionValue(args, i, name, value) || !parsePortChoice(value, choice)) {
+            err << "trelvo-cli: " << name << " needs N=CLUSTER with N from 0 to 15\n";
+            return OptionTaken::Bad;
+        }
+        (input ? options.inputs : options.ports).push_back(std::move(choice));
+        return OptionTaken::Yes;
+    }
+    if (word.starts_with("--seconds")) {
+        double seconds = 0;
+        if (!takeOptionValue(args, i, "--seconds", value) || !parseNumber(value, seconds) ||
+            !(seconds > 0)) {
+            err << "trelvo-cli: --seconds needs a number above 0\n";
+            return OptionTaken::Bad;
+        }
+        options.seconds = seconds;
+        return OptionTaken::Yes;
+    }
+    return OptionTaken::No;
 }
 
 PositionLine::~PositionLine() {

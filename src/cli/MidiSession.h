@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -38,6 +39,28 @@ bool parsePortChoice(std::string_view text, PortChoice& choice);
 // `i` moves past what was taken.
 bool takeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
                      std::string_view& value);
+
+// The whole text as a number.
+template <typename Number>
+bool parseNumber(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// The options every command that plays takes: --port and --input N=CLUSTER,
+// --seconds S, --sync.
+struct SessionOptions {
+    std::vector<PortChoice> ports;
+    std::vector<PortChoice> inputs;
+    std::optional<double> seconds;
+    bool sync = false;
+};
+enum class OptionTaken { No, Yes, Bad };
+// Takes args[i] (and its value) when it is one of them; Bad, reported, when
+// its value is not what it needs.
+OptionTaken takeSessionOption(const std::vector<std::string>& args, std::size_t& i,
+                              SessionOptions& options, std::ostream& err);
 
 // The song position as the transport shows it (bar | beat | sixteenth),
 // rewritten in place on a terminal; nothing elsewhere.

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,20 +19,10 @@ constexpr std::string_view kPlayUsage =
 
 struct PlayOptions {
     std::string file;
-    std::vector<PortChoice> ports;
-    std::vector<PortChoice> inputs;
+    SessionOptions session;
     Tick from = 0;
     bool loop = false;
-    bool sync = false;
-    std::optional<double> seconds;
 };
-
-template <typename Number>
-bool parseNumber(std::string_view text, Number& value) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
 
 std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args,
                                             std::ostream& err) {
@@ -41,34 +30,17 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view word = args[i];
         std::string_view value;
+        const OptionTaken taken = takeSessionOption(args, i, options.session, err);
+        if (taken == OptionTaken::Bad) return std::nullopt;
+        if (taken == OptionTaken::Yes) continue;
         if (word == "--loop") {
             options.loop = true;
-        } else if (word == "--sync") {
-            options.sync = true;
-        } else if (word.starts_with("--port") || word.starts_with("--input")) {
-            const bool input = word.starts_with("--input");
-            PortChoice choice;
-            if (!takeOptionValue(args, i, input ? "--input" : "--port", value) ||
-                !parsePortChoice(value, choice)) {
-                err << "trelvo-cli: " << (input ? "--input" : "--port")
-                    << " needs N=CLUSTER with N from 0 to 15\n";
-                return std::nullopt;
-            }
-            (input ? options.inputs : options.ports).push_back(std::move(choice));
         } else if (word.starts_with("--from")) {
             if (!takeOptionValue(args, i, "--from", value) || !parseNumber(value, options.from) ||
                 options.from < 0) {
                 err << "trelvo-cli: --from needs a tick of 0 or more\n";
                 return std::nullopt;
             }
-        } else if (word.starts_with("--seconds")) {
-            double seconds = 0;
-            if (!takeOptionValue(args, i, "--seconds", value) || !parseNumber(value, seconds) ||
-                !(seconds > 0)) {
-                err << "trelvo-cli: --seconds needs a number above 0\n";
-                return std::nullopt;
-            }
-            options.seconds = seconds;
         } else if (word.starts_with("-") || !options.file.empty()) {
             err << "trelvo-cli: unexpected '" << word << "'\n" << kPlayUsage;
             return std::nullopt;
@@ -106,21 +78,22 @@ int runPlayCommand(CliContext& context) {
     MidiSession session(context);
     if (!session.openMidi() || !session.openSong(options->file)) return 1;
     Project& project = session.project();
-    session.linkPorts(options->ports, options->inputs);
+    session.linkPorts(options->session.ports, options->session.inputs);
     if (options->loop) project.loop.enabled = 1;
     project.songPosition.store(options->from);
     setPositionMarkers(project);
     session.sendProgramsAndMix();
-    if (options->sync) session.connectSync();
+    const bool sync = options->session.sync;
+    if (sync) session.connectSync();
     if (!session.startThreads()) return 1;
 
-    const ClockTime deadline = session.deadlineAfter(options->seconds);
+    const ClockTime deadline = session.deadlineAfter(options->session.seconds);
     startPlayback(project, session.links(), false);
     // With sync, another program may stop and start the song again: only the
     // end of the song, the time or Ctrl-C end the command.
     session.run(deadline, [&] {
         const bool playing = project.playerRunning();
-        return (playing && session.player().finished()) || (!playing && !options->sync);
+        return (playing && session.player().finished()) || (!playing && !sync);
     });
     session.stop(session.interrupted());
     return 0;

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,19 +23,9 @@ constexpr std::string_view kRecordUsage =
 struct RecordOptions {
     std::string out;
     std::optional<std::string> project;
-    std::vector<PortChoice> inputs;
-    std::vector<PortChoice> ports;
+    SessionOptions session;
     int track = 0;
-    bool sync = false;
-    std::optional<double> seconds;
 };
-
-template <typename Number>
-bool parseNumber(std::string_view text, Number& value) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
 
 std::optional<RecordOptions> parseRecordOptions(const std::vector<std::string>& args,
                                                 std::ostream& err) {
@@ -44,19 +33,10 @@ std::optional<RecordOptions> parseRecordOptions(const std::vector<std::string>& 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view word = args[i];
         std::string_view value;
-        if (word == "--sync") {
-            options.sync = true;
-        } else if (word.starts_with("--port") || word.starts_with("--input")) {
-            const bool input = word.starts_with("--input");
-            PortChoice choice;
-            if (!takeOptionValue(args, i, input ? "--input" : "--port", value) ||
-                !parsePortChoice(value, choice)) {
-                err << "trelvo-cli: " << (input ? "--input" : "--port")
-                    << " needs N=CLUSTER with N from 0 to 15\n";
-                return std::nullopt;
-            }
-            (input ? options.inputs : options.ports).push_back(std::move(choice));
-        } else if (word.starts_with("--project")) {
+        const OptionTaken taken = takeSessionOption(args, i, options.session, err);
+        if (taken == OptionTaken::Bad) return std::nullopt;
+        if (taken == OptionTaken::Yes) continue;
+        if (word.starts_with("--project")) {
             if (!takeOptionValue(args, i, "--project", value) || value.empty()) {
                 err << "trelvo-cli: --project needs a file\n";
                 return std::nullopt;
@@ -68,14 +48,6 @@ std::optional<RecordOptions> parseRecordOptions(const std::vector<std::string>& 
                 err << "trelvo-cli: --track needs a track from 0 to " << kMaxTracks - 1 << "\n";
                 return std::nullopt;
             }
-        } else if (word.starts_with("--seconds")) {
-            double seconds = 0;
-            if (!takeOptionValue(args, i, "--seconds", value) || !parseNumber(value, seconds) ||
-                !(seconds > 0)) {
-                err << "trelvo-cli: --seconds needs a number above 0\n";
-                return std::nullopt;
-            }
-            options.seconds = seconds;
         } else if (word.starts_with("-") || !options.out.empty()) {
             err << "trelvo-cli: unexpected '" << word << "'\n" << kRecordUsage;
             return std::nullopt;
@@ -120,14 +92,15 @@ int runRecordCommand(CliContext& context) {
     while (project.trackCount <= options->track && project.trackCount < kMaxTracks)
         addTrack(project);
     setActiveTrack(project, options->track);
-    session.linkPorts(options->ports, options->inputs);
+    session.linkPorts(options->session.ports, options->session.inputs);
     session.sendProgramsAndMix();
-    if (options->sync) session.connectSync();
+    const bool sync = options->session.sync;
+    if (sync) session.connectSync();
     if (!session.startThreads()) return 1;
 
     startRecording(project, session.links());
-    session.run(session.deadlineAfter(options->seconds),
-                [&] { return !project.playerRunning() && !options->sync; });
+    session.run(session.deadlineAfter(options->session.seconds),
+                [&] { return !project.playerRunning() && !sync; });
     session.stop(session.interrupted());
 
     const Sequence* take = project.activeSequence;

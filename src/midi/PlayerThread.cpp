@@ -11,6 +11,7 @@
 #include "catalog/Catalog.h"
 #include "midi/RecordInput.h"
 #include "model/Project.h"
+#include "platform/thread/WorkerThread.h"
 #include "platform/ui/Requester.h"
 
 namespace trelvo {
@@ -30,19 +31,10 @@ bool ending(PlayState state) {
     return state == PlayState::Quitting || state == PlayState::Starting;
 }
 
-bool askForRealtime(int priority) {
-    const int realtimePriority = playerRealtimePriority(priority);
-    if (realtimePriority == 0) return false;
-    sched_param param{};
-    param.sched_priority = realtimePriority;
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-}
-
 }  // namespace
 
 int playerRealtimePriority(int priority) {
-    if (priority <= 0) return 0;
-    return std::clamp(priority / 4, 1, 49);
+    return realtimePriorityFor(priority);
 }
 
 PlayerThread::PlayerThread(Project& project, Clock& clock, int priority)
@@ -77,9 +69,7 @@ void PlayerThread::quit() {
 }
 
 void PlayerThread::run(int priority) {
-    const std::string name(kPlayerThreadName);
-    pthread_setname_np(pthread_self(), name.c_str());
-    realtime_.store(askForRealtime(priority), std::memory_order_release);
+    realtime_.store(becomeWorkerThread(kPlayerThreadName, priority), std::memory_order_release);
 
     for (;;) {
         const PlayState state = project_.playState.load(std::memory_order_acquire);

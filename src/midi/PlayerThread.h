@@ -24,10 +24,8 @@ inline constexpr std::string_view kPlayerThreadName = "TrelvoPlayer";
 // Shown by the application thread, never by the player; not from the catalog.
 inline constexpr std::string_view kInternalTimeErrorText = "Internal Time Error";
 
-// The realtime priority the player asks for at an environment priority
-// (-128..127, the higher the more urgent): a quarter of it, within 1..49 so
-// that it stays below the kernel's interrupt threads and a MIDI server's own
-// threads; 0 (and every priority up to 0) asks for normal scheduling.
+// The realtime priority the player asks for at the player_priority setting
+// (see realtimePriorityFor in platform/thread/WorkerThread.h).
 int playerRealtimePriority(int priority);
 
 // The player thread: idle on its wake-up signal until the play state turns

@@ -14,6 +14,7 @@
 #include "midi/PlayerThread.h"
 #include "model/ChannelMessages.h"
 #include "model/Project.h"
+#include "platform/thread/WorkerThread.h"
 
 namespace trelvo {
 
@@ -26,14 +27,6 @@ constexpr int kRecordingPollMilliseconds = 20;
 
 bool forwards(PlayState state) {
     return state == PlayState::Stopped || state == PlayState::Playing;
-}
-
-bool askForRealtime(int priority) {
-    const int realtimePriority = playerRealtimePriority(priority);
-    if (realtimePriority == 0) return false;
-    sched_param param{};
-    param.sched_priority = realtimePriority;
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
 }  // namespace
@@ -70,9 +63,7 @@ bool ThruTask::ending() const {
 }
 
 void ThruTask::run(int priority) {
-    const std::string name(kThruThreadName);
-    pthread_setname_np(pthread_self(), name.c_str());
-    askForRealtime(priority);
+    becomeWorkerThread(kThruThreadName, priority);
     while (!ending()) {
         if (forwards(project_.playState.load(std::memory_order_acquire))) {
             const std::lock_guard turn(node_.consumerLock());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,9 @@ using namespace std::chrono_literals;
 
 constexpr char kCaptureIn[] = "out.capture:in";
 constexpr char kCaptureOut[] = "in.capture:out";
+// How far the router's own mapping may lie from the one JACK gives at a
+// moment: its estimate wanders around the line the router holds.
+constexpr int kMappingSlack = 6;
 
 std::array<std::uint8_t, 3> noteOn(int key) {
     return {0x90, static_cast<std::uint8_t>(key), 100};
@@ -57,18 +61,11 @@ protected:
         return router_->clientName() + ":" + link;
     }
 
-    // The frames a time maps to just before and just after it was sent: the
-    // router's own mapping, made in between, is one of the two.
-    struct Expected {
-        jack_nframes_t before;
-        jack_nframes_t after;
-    };
-
-    Expected sendAt(int port, ClockTime due, std::span<const std::uint8_t> bytes) {
-        Expected expected{capture_->frameOfClockTime(due, clock_), 0};
+    // Sends; the frame the time maps to by JACK as it is sent.
+    jack_nframes_t sendAt(int port, ClockTime due, std::span<const std::uint8_t> bytes) {
+        const jack_nframes_t frame = capture_->frameOfClockTime(due, clock_);
         EXPECT_TRUE(router_->send(port, due, bytes));
-        expected.after = capture_->frameOfClockTime(due, clock_);
-        return expected;
+        return frame;
     }
 
     MonotonicClock clock_;
@@ -95,7 +92,7 @@ TEST_F(JackRouterTest, TimedMessagesLandOnTheFrameOfTheirDueTimePlusTheOutputDel
     // Within a period, on its edges and across several, all ahead of time.
     const jack_nframes_t base = capture_->frameNow() + 4 * period;
     const jack_nframes_t offsets[] = {0, 1, 255, 256, 300, 511, 777, 1027, 2000};
-    std::vector<Expected> expected;
+    std::vector<jack_nframes_t> expected;
     for (std::size_t i = 0; i < std::size(offsets); ++i) {
         const jack_nframes_t target = base + offsets[i];
         const ClockTime due = JackCaptureClient::clockTimeOf(capture_->timeOfFrame(target), clock_);
@@ -103,6 +100,7 @@ TEST_F(JackRouterTest, TimedMessagesLandOnTheFrameOfTheirDueTimePlusTheOutputDel
     }
     router_->drain(2s);
 
+    // Near JACK's frames, and spaced exactly as the due times are.
     const auto received = capture_->received();
     ASSERT_EQ(received.size(), expected.size()) << troubles();
     for (std::size_t i = 0; i < received.size(); ++i) {
@@ -110,8 +108,12 @@ TEST_F(JackRouterTest, TimedMessagesLandOnTheFrameOfTheirDueTimePlusTheOutputDel
         EXPECT_EQ(received[i].kept(),
                   std::vector<std::uint8_t>({0x90, static_cast<std::uint8_t>(i), 100}));
         const jack_nframes_t landed = received[i].frame;
-        EXPECT_TRUE(landed == expected[i].before + delay || landed == expected[i].after + delay)
-            << "landed on " << landed << ", due frame " << expected[i].before << " + " << delay;
+        const auto off = static_cast<std::int32_t>(landed - (expected[i] + delay));
+        EXPECT_LE(std::abs(off), kMappingSlack)
+            << "landed on " << landed << ", due frame " << expected[i] << " + " << delay;
+        const auto spacing = static_cast<std::int32_t>(landed - received[0].frame);
+        EXPECT_LE(std::abs(spacing - static_cast<std::int32_t>(offsets[i] - offsets[0])), 1)
+            << "landed " << spacing << " frames after the first";
     }
     expectNoXruns();
 }
@@ -150,6 +152,34 @@ TEST_F(JackRouterTest, MessagesFromTwoThreadsWithDuesOutOfOrderLandSorted) {
         expected.push_back(64 + i);
     }
     EXPECT_EQ(keys, expected) << troubles();
+}
+
+TEST_F(JackRouterTest, MessagesOfOneDueTimeLandOnOneFrameInTheOrderSent) {
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    // A note-off and the next note-on of one key, every 1.1 ms for a while,
+    // so that the pairs straddle period boundaries in every way.
+    constexpr int kPairs = 300;
+    const ClockTime start = clock_.now() + 20ms;
+    for (int i = 0; i < kPairs; ++i) {
+        const ClockTime due = start + i * 1100us;
+        clock_.sleepUntil(due - 5ms);
+        const std::uint8_t off[] = {0x80, 60, 0};
+        const std::uint8_t on[] = {0x90, 60, static_cast<std::uint8_t>(1 + i % 127)};
+        ASSERT_TRUE(router_->send(0, due, off));
+        ASSERT_TRUE(router_->send(0, due, on));
+    }
+    router_->drain(2s);
+    const auto received = capture_->received();
+    ASSERT_EQ(received.size(), 2u * kPairs) << troubles();
+    for (int i = 0; i < kPairs; ++i) {
+        const auto& off = received[2 * static_cast<std::size_t>(i)];
+        const auto& on = received[2 * static_cast<std::size_t>(i) + 1];
+        ASSERT_EQ(off.bytes[0], 0x80) << "pair " << i;
+        ASSERT_EQ(on.bytes[0], 0x90) << "pair " << i;
+        ASSERT_EQ(on.bytes[2], 1 + i % 127) << "pair " << i;
+        EXPECT_EQ(off.frame, on.frame) << "pair " << i;
+    }
+    expectNoXruns();
 }
 
 TEST_F(JackRouterTest, NowAndLateMessagesGoAtTheStartOfTheNextPeriod) {
@@ -324,6 +354,7 @@ TEST_F(JackRouterTest, DrainWaitsForEverythingIncludingSysExAndCountsWhatCantFit
 
 TEST_F(JackRouterTest, APeriodSizeChangeMovesTheOutputDelayWithIt) {
     ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
+    router_->drain(1s);  // some periods of the old size first
     ASSERT_TRUE(capture_->setPeriodFrames(512));
     const auto deadline = std::chrono::steady_clock::now() + 2s;
     while (router_->periodFrames() != 512 && std::chrono::steady_clock::now() < deadline) {
@@ -335,13 +366,15 @@ TEST_F(JackRouterTest, APeriodSizeChangeMovesTheOutputDelayWithIt) {
 
     const jack_nframes_t target = capture_->frameNow() + 3 * 512 + 100;
     const ClockTime due = JackCaptureClient::clockTimeOf(capture_->timeOfFrame(target), clock_);
-    const Expected expected = sendAt(0, due, noteOn(7));
+    const jack_nframes_t expected = sendAt(0, due, noteOn(7));
     router_->drain(2s);
+    // The frame clock starts afresh with the new periods.
+    EXPECT_GE(router_->counts().frameClockAnchors, 2u);
     const auto received = capture_->received();
     ASSERT_EQ(received.size(), 1u) << troubles();
-    EXPECT_TRUE(received[0].frame == expected.before + 1024 ||
-                received[0].frame == expected.after + 1024)
-        << "landed on " << received[0].frame << ", due frame " << expected.before;
+    const auto off = static_cast<std::int32_t>(received[0].frame - (expected + 1024));
+    EXPECT_LE(std::abs(off), kMappingSlack)
+        << "landed on " << received[0].frame << ", due frame " << expected;
     capture_->setPeriodFrames(256);
 }
 

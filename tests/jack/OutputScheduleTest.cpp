@@ -12,11 +12,13 @@ namespace trelvo {
 namespace {
 
 constexpr std::uint32_t kFrames = 256;
+// A due time of n nanoseconds falls on frame n.
+constexpr FrameMapping kSameNumbers{0, 0, 1.0};
 
-// A message offered: its due frame (none: as soon as possible) and a tag
+// A message offered: its due time (none: as soon as possible) and a tag
 // byte that names it in the result.
 struct Offer {
-    std::optional<std::uint32_t> frame;
+    std::optional<std::int64_t> due;
     std::uint8_t tag;
 };
 
@@ -24,7 +26,7 @@ using Sent = std::vector<std::pair<std::uint32_t, std::uint8_t>>;  // offset, ta
 
 void offer(OutputSchedule& schedule, const Offer& message) {
     const std::uint8_t bytes[] = {0x90, message.tag, 100};
-    ASSERT_TRUE(schedule.offerShort(message.frame.value_or(0), !message.frame, bytes));
+    ASSERT_TRUE(schedule.offerShort(message.due.value_or(0), !message.due, bytes));
 }
 
 Sent finish(OutputSchedule& schedule) {
@@ -48,7 +50,7 @@ class OutputSchedulePeriod : public ::testing::TestWithParam<PeriodCase> {};
 TEST_P(OutputSchedulePeriod, PlacesSortsAndKeeps) {
     const PeriodCase& c = GetParam();
     OutputSchedule schedule(16, 16);
-    schedule.beginPeriod(c.start, kFrames);
+    schedule.beginPeriod(c.start, kFrames, kSameNumbers);
     for (const Offer& message : c.offers)
         offer(schedule, message);
     EXPECT_EQ(finish(schedule), c.expected);
@@ -80,25 +82,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputScheduleTest, WaitingMessagesGoInTheirPeriodBeforeNewOnesOfTheSameFrame) {
     OutputSchedule schedule(16, 16);
-    schedule.beginPeriod(1000, kFrames);
+    schedule.beginPeriod(1000, kFrames, kSameNumbers);
     offer(schedule, {1300, 1});
     offer(schedule, {1800, 2});
     EXPECT_TRUE(finish(schedule).empty());
 
-    schedule.beginPeriod(1256, kFrames);
+    schedule.beginPeriod(1256, kFrames, kSameNumbers);
     offer(schedule, {1300, 3});
     EXPECT_EQ(finish(schedule), (Sent{{44, 1}, {44, 3}}));
     EXPECT_EQ(schedule.pendingCount(), 1u);
 
     // A period skipped (an xrun): the waiting message is late now.
-    schedule.beginPeriod(2024, kFrames);
+    schedule.beginPeriod(2024, kFrames, kSameNumbers);
     EXPECT_EQ(finish(schedule), (Sent{{0, 2}}));
     EXPECT_EQ(schedule.pendingCount(), 0u);
 }
 
+// The mapping of each period applies to the messages still waiting: they
+// follow a clock that was anchored afresh, and a mapping that moved back a
+// little between periods never puts a message ahead of one offered before it
+// with an earlier or equal due time.
+TEST(OutputScheduleTest, WaitingMessagesAreMappedAgainByEachPeriodsMapping) {
+    OutputSchedule schedule(16, 16);
+    schedule.beginPeriod(1000, kFrames, kSameNumbers.shifted(0.4));
+    offer(schedule, {1300, 1});
+    offer(schedule, {1299, 2});
+    offer(schedule, {3000, 3});
+    // On the last frame of this period by its mapping.
+    offer(schedule, {1255, 4});
+    EXPECT_EQ(finish(schedule), (Sent{{255, 4}}));
+
+    schedule.beginPeriod(1256, kFrames, kSameNumbers.shifted(-0.6));
+    offer(schedule, {1300, 5});
+    offer(schedule, {1255, 6});  // late now: after the one of its due time sent before
+    EXPECT_EQ(finish(schedule), (Sent{{0, 6}, {42, 2}, {43, 1}, {43, 5}}));
+
+    // Anchored afresh, 1,400 frames back: the waiting one moves with it.
+    schedule.beginPeriod(1512, kFrames, kSameNumbers.shifted(-1400));
+    EXPECT_EQ(finish(schedule), (Sent{{88, 3}}));
+}
+
 TEST(OutputScheduleTest, FullTablesDropAndCount) {
     OutputSchedule schedule(2, 2);
-    schedule.beginPeriod(0, kFrames);
+    schedule.beginPeriod(0, kFrames, kSameNumbers);
     const std::uint8_t note[] = {0x90, 60, 1};
     EXPECT_TRUE(schedule.offerShort(1000, false, note));
     EXPECT_TRUE(schedule.offerShort(1001, false, note));
@@ -117,7 +143,7 @@ TEST(OutputScheduleTest, FullTablesDropAndCount) {
 
 TEST(OutputScheduleTest, LongMessagesKeepTheCallersBytesAndAreRefusedBeforeTheirPeriod) {
     OutputSchedule schedule(4, 4);
-    schedule.beginPeriod(0, kFrames);
+    schedule.beginPeriod(0, kFrames, kSameNumbers);
     const std::uint8_t sysex[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     EXPECT_FALSE(schedule.placeLong(kFrames, false, sysex));
     EXPECT_TRUE(schedule.placeLong(20, false, sysex));
@@ -133,10 +159,10 @@ TEST(OutputScheduleTest, LongMessagesKeepTheCallersBytesAndAreRefusedBeforeTheir
 
 TEST(OutputScheduleTest, ClearForgetsWaitingMessages) {
     OutputSchedule schedule(4, 4);
-    schedule.beginPeriod(0, kFrames);
+    schedule.beginPeriod(0, kFrames, kSameNumbers);
     offer(schedule, {1000, 1});
     schedule.clear();
-    schedule.beginPeriod(1000, kFrames);
+    schedule.beginPeriod(1000, kFrames, kSameNumbers);
     EXPECT_TRUE(finish(schedule).empty());
     EXPECT_EQ(schedule.pendingCount(), 0u);
 }

@@ -17,6 +17,10 @@ constexpr std::string_view kInPrefix = "in.";
 constexpr auto kCloseWait = std::chrono::milliseconds(250);
 // Long messages one period can carry, besides the short ones.
 constexpr std::size_t kLongPerPeriod = 64;
+constexpr std::size_t kDueBytes = sizeof(std::int64_t);
+// A reading of the two clocks is taken again when they were read further
+// apart than this (the thread was interrupted in between).
+constexpr std::int64_t kTightReadingNs = 2000;
 
 bool validPort(int port) {
     return port >= 0 && port < kRouterPorts;
@@ -37,7 +41,10 @@ JackRouter::OutputLink::OutputLink(const JackRouterOptions& options)
     : queue(options.queueCapacity),
       longMessages(options.longMessageBytes),
       schedule(options.pendingCapacity,
-               options.pendingCapacity + queue.capacity() + kLongPerPeriod) {}
+               options.pendingCapacity + queue.capacity() + kLongPerPeriod) {
+    // Most long messages fit without the first send allocating.
+    longRecord.reserve(1024);
+}
 
 JackRouter::JackRouter(Clock& clock, const JackRouterOptions& options)
     : clock_(clock), options_(options) {
@@ -75,6 +82,9 @@ std::unique_ptr<JackRouter> JackRouter::open(Clock& clock, std::string& failure,
         return nullptr;
     }
     jack_on_shutdown(client, &JackRouter::shutdownThunk, self);
+    FrameClock::Settings timing;
+    timing.sampleRate = jack_get_sample_rate(client);
+    router->frameClock_ = FrameClock(timing);
     router->setPeriod(jack_get_buffer_size(client));
     if (jack_activate(client) != 0) {
         failure = "the JACK server did not activate the client";
@@ -104,6 +114,7 @@ JackRouterCounts JackRouter::counts() const {
     counts.droppedTooLarge = droppedTooLarge_.load();
     counts.bufferSizeChanges = bufferSizeChanges_.load();
     counts.refused = refused_.load();
+    counts.frameClockAnchors = frameClockAnchors_.load();
     return counts;
 }
 
@@ -208,16 +219,20 @@ bool JackRouter::inputOpen(int port) const {
 }
 
 std::int64_t JackRouter::jackMinusClockNs() const noexcept {
-    const std::int64_t before = clock_.now().count();
-    const jack_time_t jack = jack_get_time();
-    const std::int64_t after = clock_.now().count();
-    return static_cast<std::int64_t>(jack) * 1000 - (before + (after - before) / 2);
-}
-
-std::uint32_t JackRouter::dueFrame(ClockTime due) const noexcept {
-    const std::int64_t jackNs = due.count() + jackMinusClockNs();
-    const jack_time_t jackUs = jackNs <= 0 ? 0 : static_cast<jack_time_t>((jackNs + 500) / 1000);
-    return jack_time_to_frames(client_, jackUs) + delayFrames_.load(std::memory_order_relaxed);
+    std::int64_t best = 0;
+    std::int64_t bestSpan = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::int64_t before = clock_.now().count();
+        const jack_time_t jack = jack_get_time();
+        const std::int64_t after = clock_.now().count();
+        const std::int64_t span = after - before;
+        if (bestSpan < 0 || span < bestSpan) {
+            bestSpan = span;
+            best = static_cast<std::int64_t>(jack) * 1000 - (before + span / 2);
+        }
+        if (span <= kTightReadingNs) break;
+    }
+    return best;
 }
 
 bool JackRouter::send(int port, ClockTime due, std::span<const std::uint8_t> message) {
@@ -226,10 +241,10 @@ bool JackRouter::send(int port, ClockTime due, std::span<const std::uint8_t> mes
     if (!link.open.load(std::memory_order_acquire)) return false;
     const std::uint32_t generation = link.generation.load(std::memory_order_acquire);
     const bool now = due == kSendNow;
-    const std::uint32_t frame = now ? 0 : dueFrame(due);
+    const std::int64_t dueNs = now ? 0 : due.count();
     bool queued = false;
     if (message.size() <= OutputSchedule::kShortBytes) {
-        QueuedShort item{frame,
+        QueuedShort item{dueNs,
                          generation,
                          static_cast<std::uint8_t>(now ? 1 : 0),
                          static_cast<std::uint8_t>(message.size()),
@@ -238,7 +253,13 @@ bool JackRouter::send(int port, ClockTime due, std::span<const std::uint8_t> mes
         queued = link.queue.push(item);
     } else {
         const std::lock_guard lock(link.longSenders);
-        queued = link.longMessages.push({frame, generation, now}, message);
+        if (message.size() <= link.longMessages.maxMessage() - kDueBytes) {
+            std::vector<std::uint8_t>& record = link.longRecord;
+            record.resize(kDueBytes + message.size());
+            std::memcpy(record.data(), &dueNs, kDueBytes);
+            std::memcpy(record.data() + kDueBytes, message.data(), message.size());
+            queued = link.longMessages.push({0, generation, now}, record);
+        }
     }
     if (!queued) refused_.fetch_add(1, std::memory_order_relaxed);
     return queued;
@@ -288,7 +309,10 @@ int JackRouter::processThunk(jack_nframes_t frames, void* self) {
 }
 
 int JackRouter::xrunThunk(void* self) {
-    static_cast<JackRouter*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+    auto* router = static_cast<JackRouter*>(self);
+    router->xruns_.fetch_add(1, std::memory_order_relaxed);
+    // The frame counter no longer follows the time it did.
+    router->reanchor_.store(true);
     return 0;
 }
 
@@ -297,6 +321,7 @@ int JackRouter::bufferSizeThunk(jack_nframes_t frames, void* self) {
     if (frames != router->periodFrames_.load()) {
         router->bufferSizeChanges_.fetch_add(1, std::memory_order_relaxed);
         router->setPeriod(frames);
+        router->reanchor_.store(true);
     }
     return 0;
 }
@@ -305,28 +330,45 @@ void JackRouter::shutdownThunk(void* self) {
     static_cast<JackRouter*>(self)->serverGone_.store(true);
 }
 
+void JackRouter::observeCycle(std::uint32_t start, jack_nframes_t frames,
+                              std::int64_t jackMinusClock) noexcept {
+    if (reanchor_.exchange(false)) frameClock_.reanchor();
+    jack_nframes_t cycleStart = 0;
+    jack_time_t startUs = 0;
+    jack_time_t nextUs = 0;
+    float periodUs = 0;
+    if (jack_get_cycle_times(client_, &cycleStart, &startUs, &nextUs, &periodUs) != 0) {
+        // No estimate of its own: the period's frames by JACK's mapping.
+        cycleStart = start;
+        startUs = jack_frames_to_time(client_, start);
+    }
+    const std::uint64_t anchors = frameClock_.anchors();
+    frameClock_.observe(
+        {cycleStart, frames, static_cast<std::int64_t>(startUs) * 1000 - jackMinusClock});
+    if (frameClock_.anchors() != anchors) {
+        frameClockAnchors_.store(frameClock_.anchors(), std::memory_order_relaxed);
+    }
+}
+
 void JackRouter::process(jack_nframes_t frames) noexcept {
     const std::uint32_t start = jack_last_frame_time(client_);
+    const std::int64_t offset = jackMinusClockNs();
+    observeCycle(start, frames, offset);
+    const FrameMapping mapping =
+        frameClock_.mapping().shifted(delayFrames_.load(std::memory_order_relaxed));
     for (auto& link : outputs_)
-        processOutput(*link, start, frames);
+        processOutput(*link, start, frames, mapping);
     if (sink_.load() != nullptr) {
-        bool offsetRead = false;
-        std::int64_t offset = 0;
         for (int i = 0; i < kRouterPorts; ++i) {
             jack_port_t* port = inputs_[static_cast<std::size_t>(i)].port.load();
-            if (port == nullptr) continue;
-            if (!offsetRead) {
-                offset = jackMinusClockNs();
-                offsetRead = true;
-            }
-            processInput(i, port, start, frames, offset);
+            if (port != nullptr) processInput(i, port, start, frames, offset);
         }
     }
     cycles_.fetch_add(1);
 }
 
-void JackRouter::processOutput(OutputLink& link, std::uint32_t start,
-                               jack_nframes_t frames) noexcept {
+void JackRouter::processOutput(OutputLink& link, std::uint32_t start, jack_nframes_t frames,
+                               const FrameMapping& mapping) noexcept {
     jack_port_t* port = link.port.load();
     if (port == nullptr) return;
     void* buffer = jack_port_get_buffer(port, frames);
@@ -338,13 +380,13 @@ void JackRouter::processOutput(OutputLink& link, std::uint32_t start,
         link.scheduledGeneration = generation;
     }
     OutputSchedule& schedule = link.schedule;
-    schedule.beginPeriod(start, frames);
+    schedule.beginPeriod(start, frames, mapping);
 
     // Bounded, so producers that never stop can't keep the callback here.
     QueuedShort item{};
     for (std::size_t budget = link.queue.capacity(); budget > 0 && link.queue.pop(item); --budget) {
         if (item.generation != generation) continue;
-        if (!schedule.offerShort(item.frame, item.now != 0, {item.bytes.data(), item.size})) {
+        if (!schedule.offerShort(item.due, item.now != 0, {item.bytes.data(), item.size})) {
             droppedFull_.fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -355,8 +397,10 @@ void JackRouter::processOutput(OutputLink& link, std::uint32_t start,
     std::uint64_t released = position;
     SysExRing::Record record;
     while (link.longMessages.next(position, record)) {
+        std::int64_t due = 0;
+        std::memcpy(&due, record.bytes.data(), kDueBytes);
         if (record.stamp.generation == generation &&
-            !schedule.placeLong(record.stamp.frame, record.stamp.now, record.bytes)) {
+            !schedule.placeLong(due, record.stamp.now, record.bytes.subspan(kDueBytes))) {
             break;
         }
         released = position;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/jack/BoundedMpscQueue.h"
+#include "platform/jack/FrameClock.h"
 #include "platform/jack/OutputSchedule.h"
 #include "platform/jack/SysExRing.h"
 #include "platform/midi/MidiRouter.h"
@@ -40,7 +41,8 @@ struct JackRouterCounts {
     std::uint64_t droppedFull = 0;      // pending table or a period full
     std::uint64_t droppedTooLarge = 0;  // longer than the port buffer could take
     std::uint64_t bufferSizeChanges = 0;
-    std::uint64_t refused = 0;  // sends turned back: queue or long-message ring full
+    std::uint64_t refused = 0;            // sends turned back: queue or long-message ring full
+    std::uint64_t frameClockAnchors = 0;  // the first anchoring included
 };
 
 // The routing service on JACK MIDI: one client; the clusters are the MIDI
@@ -50,11 +52,11 @@ struct JackRouterCounts {
 // Sending: each output port has a lock-free bounded multi-producer queue of
 // short messages that any thread pushes to, and a byte ring for longer ones
 // (SysEx) whose producers share a mutex the callback never takes. A message
-// carries its due frame, worked out when it is sent: the due time moved
-// onto JACK's clock by the difference of the two clocks read at that moment,
-// then to a frame, plus the output delay. The process callback places each
-// message at its offset in the period that holds that frame and keeps later
-// ones for later periods.
+// carries its due time on the router's clock. The process callback alone
+// turns due times into frames, through a FrameClock it feeds with each
+// period's start (JACK's estimate moved onto the router's clock), plus the
+// output delay; it places each message at its offset in the period that
+// holds its frame and keeps later ones for later periods.
 //
 // Receiving: the callback hands every event of the open input ports to the
 // sink, with its frame converted back to a time on the router's clock.
@@ -90,7 +92,7 @@ public:
 
 private:
     struct QueuedShort {
-        std::uint32_t frame;
+        std::int64_t due;
         std::uint32_t generation;
         std::uint8_t now;
         std::uint8_t size;
@@ -106,8 +108,10 @@ private:
         std::atomic<std::uint32_t> generation{0};
         BoundedMpscQueue<QueuedShort> queue;
         std::mutex longSenders;
+        // Each record is the due time's bytes, then the message's.
         SysExRing longMessages;
-        std::atomic<std::size_t> pending{0};  // published by the callback
+        std::vector<std::uint8_t> longRecord;  // the senders' scratch, under longSenders
+        std::atomic<std::size_t> pending{0};   // published by the callback
         // The callback's own.
         OutputSchedule schedule;
         std::uint32_t scheduledGeneration = 0;
@@ -124,14 +128,17 @@ private:
     static int bufferSizeThunk(jack_nframes_t frames, void* self);
     static void shutdownThunk(void* self);
     void process(jack_nframes_t frames) noexcept;
-    void processOutput(OutputLink& link, std::uint32_t start, jack_nframes_t frames) noexcept;
+    // Feeds the frame clock with this period's start.
+    void observeCycle(std::uint32_t start, jack_nframes_t frames,
+                      std::int64_t jackMinusClock) noexcept;
+    void processOutput(OutputLink& link, std::uint32_t start, jack_nframes_t frames,
+                       const FrameMapping& mapping) noexcept;
     void processInput(int index, jack_port_t* port, std::uint32_t start, jack_nframes_t frames,
                       std::int64_t jackMinusClock) noexcept;
     void setPeriod(jack_nframes_t frames) noexcept;
 
     // JACK time minus the router's clock, in nanoseconds, read together.
     std::int64_t jackMinusClockNs() const noexcept;
-    std::uint32_t dueFrame(ClockTime due) const noexcept;
     // Until `count` more cycles have ended; false at the deadline or when
     // the server is gone.
     bool waitCycles(std::uint64_t count, std::chrono::steady_clock::time_point deadline) const;
@@ -153,6 +160,10 @@ private:
     std::atomic<std::uint64_t> droppedTooLarge_{0};
     std::atomic<std::uint64_t> bufferSizeChanges_{0};
     std::atomic<std::uint64_t> refused_{0};
+    // The callback's own, but for the flag any thread raises.
+    FrameClock frameClock_;
+    std::atomic<bool> reanchor_{false};
+    std::atomic<std::uint64_t> frameClockAnchors_{0};
 };
 
 }  // namespace trelvo

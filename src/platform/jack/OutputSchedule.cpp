@@ -19,35 +19,37 @@ OutputSchedule::OutputSchedule(std::size_t pendingCapacity, std::size_t placedCa
       pending_(std::make_unique<Pending[]>(pendingCapacity)),
       placed_(std::make_unique<Placed[]>(placedCapacity)) {}
 
-void OutputSchedule::beginPeriod(std::uint32_t start, std::uint32_t frames) noexcept {
+void OutputSchedule::beginPeriod(std::uint32_t start, std::uint32_t frames,
+                                 const FrameMapping& mapping) noexcept {
     start_ = start;
     frames_ = frames;
+    mapping_ = mapping;
     placedCount_ = 0;
     std::size_t i = 0;
     while (i < pendingCount_ && placedCount_ < placedCapacity_) {
         const Pending& waiting = pending_[i];
-        if (!dueInPeriod(waiting.frame, false)) {
+        if (!dueInPeriod(waiting.due, false)) {
             ++i;
             continue;
         }
-        place(waiting.frame, false, waiting.order, {waiting.bytes.data(), waiting.size}, nullptr);
+        place(waiting.due, false, waiting.order, {waiting.bytes.data(), waiting.size}, nullptr);
         pending_[i] = pending_[--pendingCount_];
     }
 }
 
-bool OutputSchedule::dueInPeriod(std::uint32_t frame, bool now) const noexcept {
-    return now || framesAfter(frame, start_) < static_cast<std::int32_t>(frames_);
+bool OutputSchedule::dueInPeriod(std::int64_t due, bool now) const noexcept {
+    return now || framesAfter(mapping_.frameOf(due), start_) < static_cast<std::int32_t>(frames_);
 }
 
-bool OutputSchedule::offerShort(std::uint32_t frame, bool now,
+bool OutputSchedule::offerShort(std::int64_t due, bool now,
                                 std::span<const std::uint8_t> bytes) noexcept {
     const std::size_t size = std::min(bytes.size(), kShortBytes);
-    if (dueInPeriod(frame, now)) {
+    if (dueInPeriod(due, now)) {
         if (placedCount_ == placedCapacity_) {
             ++droppedFull_;
             return false;
         }
-        place(frame, now, nextOrder_++, bytes.first(size), nullptr);
+        place(due, now, nextOrder_++, bytes.first(size), nullptr);
         return true;
     }
     if (pendingCount_ == pendingCapacity_) {
@@ -55,25 +57,25 @@ bool OutputSchedule::offerShort(std::uint32_t frame, bool now,
         return false;
     }
     Pending& waiting = pending_[pendingCount_++];
-    waiting.frame = frame;
+    waiting.due = due;
     waiting.order = nextOrder_++;
     waiting.size = static_cast<std::uint8_t>(size);
     std::memcpy(waiting.bytes.data(), bytes.data(), size);
     return true;
 }
 
-bool OutputSchedule::placeLong(std::uint32_t frame, bool now,
+bool OutputSchedule::placeLong(std::int64_t due, bool now,
                                std::span<const std::uint8_t> bytes) noexcept {
-    if (placedCount_ == placedCapacity_ || !dueInPeriod(frame, now)) return false;
-    place(frame, now, nextOrder_++, bytes, bytes.data());
+    if (placedCount_ == placedCapacity_ || !dueInPeriod(due, now)) return false;
+    place(due, now, nextOrder_++, bytes, bytes.data());
     return true;
 }
 
-void OutputSchedule::place(std::uint32_t frame, bool now, std::uint64_t order,
+void OutputSchedule::place(std::int64_t due, bool now, std::uint64_t order,
                            std::span<const std::uint8_t> bytes,
                            const std::uint8_t* external) noexcept {
     Placed& out = placed_[placedCount_++];
-    out.lateness = now ? 0 : framesAfter(frame, start_);
+    out.lateness = now ? 0 : framesAfter(mapping_.frameOf(due), start_);
     out.offset = static_cast<std::uint32_t>(std::max(out.lateness, 0));
     out.order = order;
     out.size = static_cast<std::uint32_t>(bytes.size());

@@ -6,10 +6,16 @@
 #include <memory>
 #include <span>
 
+#include "platform/jack/FrameMapping.h"
+
 namespace trelvo {
 
 // What one output port sends in each period of the audio server, worked out
-// from messages that carry an absolute due frame (or "as soon as possible").
+// from messages that carry a due time (or "as soon as possible"). Each
+// period comes with the mapping from due times to frames that holds for it;
+// every waiting message is mapped afresh by it, so messages mapped in one
+// period never disagree about their order, and a message never lands before
+// one offered earlier with an earlier or equal due time.
 // Per period: messages due before its end are placed at their offset in it
 // (late ones at offset 0), sorted by offset, then by due frame, then by the
 // order they were offered; the others wait in a fixed pending table for a
@@ -40,23 +46,25 @@ public:
     // placedCapacity: messages one period can carry.
     OutputSchedule(std::size_t pendingCapacity, std::size_t placedCapacity);
 
-    // Starts a period of `frames` frames at absolute frame `start` and moves
-    // the pending messages due in it into the period.
-    void beginPeriod(std::uint32_t start, std::uint32_t frames) noexcept;
+    // Starts a period of `frames` frames at absolute frame `start`, whose
+    // due times fall on frames by `mapping`, and moves the pending messages
+    // due in it into the period.
+    void beginPeriod(std::uint32_t start, std::uint32_t frames,
+                     const FrameMapping& mapping) noexcept;
 
-    // Whether a message due at `frame` (`now`: as soon as possible) belongs
-    // in the current period.
-    bool dueInPeriod(std::uint32_t frame, bool now) const noexcept;
+    // Whether a message due at `due` (`now`: as soon as possible) belongs in
+    // the current period.
+    bool dueInPeriod(std::int64_t due, bool now) const noexcept;
 
     // A message of up to kShortBytes bytes, copied: placed in this period or
     // kept for a later one. False (and counted) when the table it needs is
     // full.
-    bool offerShort(std::uint32_t frame, bool now, std::span<const std::uint8_t> bytes) noexcept;
+    bool offerShort(std::int64_t due, bool now, std::span<const std::uint8_t> bytes) noexcept;
 
     // A longer message whose bytes stay with the caller until the period is
     // written: only for a message due in this period. False when the period
     // is full (not counted: the caller keeps it for the next).
-    bool placeLong(std::uint32_t frame, bool now, std::span<const std::uint8_t> bytes) noexcept;
+    bool placeLong(std::int64_t due, bool now, std::span<const std::uint8_t> bytes) noexcept;
 
     // The period's messages in sending order.
     std::span<const Placed> finishPeriod() noexcept;
@@ -69,14 +77,14 @@ public:
 
 private:
     struct Pending {
-        std::uint32_t frame;
+        std::int64_t due;
         std::uint64_t order;
         std::uint8_t size;
         std::array<std::uint8_t, kShortBytes> bytes;
     };
 
-    void place(std::uint32_t frame, bool now, std::uint64_t order,
-               std::span<const std::uint8_t> bytes, const std::uint8_t* external) noexcept;
+    void place(std::int64_t due, bool now, std::uint64_t order, std::span<const std::uint8_t> bytes,
+               const std::uint8_t* external) noexcept;
 
     std::size_t pendingCapacity_;
     std::size_t placedCapacity_;
@@ -86,6 +94,7 @@ private:
     std::size_t placedCount_ = 0;
     std::uint32_t start_ = 0;
     std::uint32_t frames_ = 0;
+    FrameMapping mapping_;
     std::uint64_t nextOrder_ = 0;
     std::uint64_t droppedFull_ = 0;
 };

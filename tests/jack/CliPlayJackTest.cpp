@@ -16,6 +16,7 @@
 
 #include "jack/JackServerSuite.h"
 #include "support/JackCaptureClient.h"
+#include "support/JackCliProcess.h"
 #include "support/SmallSmf.h"
 #include "support/TemporaryFolder.h"
 
@@ -32,69 +33,7 @@ constexpr char kCaptureOut[] = "in.capture:out";
 // 60 s / (120 bpm × 256) at 48 kHz.
 constexpr double kFramesPerTickAt120 = 93.75;
 
-// The built trelvo-cli in a clean environment that reaches only the test's
-// server, with its output in files.
-class CliProcess {
-public:
-    CliProcess(const std::string& server, const test::TemporaryFolder& folder,
-               std::vector<std::string> args)
-        : outPath_(folder / "out.txt"), errPath_(folder / "err.txt") {
-        args.insert(args.begin(), {TRELVO_CLI_PATH, "--midi", "jack"});
-        std::vector<std::string> environment = {
-            "HOME=/nonexistent", "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (!std::freopen(outPath_.c_str(), "w", stdout) ||
-                !std::freopen(errPath_.c_str(), "w", stderr))
-                _exit(126);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    ~CliProcess() {
-        if (pid_ > 0 && status_ < 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    CliProcess(const CliProcess&) = delete;
-    CliProcess& operator=(const CliProcess&) = delete;
-
-    // The exit status (128 + signal when killed); -1 after the timeout.
-    int wait(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (status_ < 0) {
-            int raw = 0;
-            const pid_t done = waitpid(pid_, &raw, WNOHANG);
-            if (done == pid_) {
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            } else if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
-                return -1;
-            } else {
-                std::this_thread::sleep_for(2ms);
-            }
-        }
-        return status_;
-    }
-    bool running() const { return status_ < 0; }
-    void signal(int number) const { kill(pid_, number); }
-    std::string out() const { return test::readTextFile(outPath_); }
-    std::string err() const { return test::readTextFile(errPath_); }
-
-private:
-    std::string outPath_;
-    std::string errPath_;
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
+using CliProcess = test::JackCliProcess;
 
 class CliPlayJackTest : public JackServerSuite {
 protected:
@@ -118,7 +57,7 @@ protected:
         const std::string file = folder_.write("song.mid", test::smallSmf(song)).string();
         std::vector<std::string> args = {"play", file, "--port", std::string("0=") + kCaptureIn};
         args.insert(args.end(), options.begin(), options.end());
-        return std::make_unique<CliProcess>(server()->name(), folder_, args);
+        return std::make_unique<CliProcess>(TRELVO_CLI_PATH, server()->name(), folder_, args);
     }
 
     std::vector<JackCaptureClient::Received> notes() const {
@@ -168,7 +107,7 @@ protected:
 };
 
 TEST_F(CliPlayJackTest, PortsListsTheOtherClientsPortsByDirection) {
-    CliProcess ports(server()->name(), folder_, {"ports"});
+    CliProcess ports(TRELVO_CLI_PATH, server()->name(), folder_, {"ports"});
     ASSERT_EQ(ports.wait(20s), 0) << describe(ports);
     std::istringstream lines(ports.out());
     std::vector<std::string> listed;

@@ -69,6 +69,7 @@ public:
         return status_;
     }
     bool running() const { return status_ < 0; }
+    void signal(int number) const { kill(pid_, number); }
     std::string out() const { return readTextFile(outPath_); }
     std::string err() const { return readTextFile(errPath_); }
     std::string describe() const { return "stdout: " + out() + "\nstderr: " + err(); }

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "TimingBenchSupport.h"
 #include "midi/MidiNode.h"
 #include "midi/PlayerControl.h"
 #include "midi/PlayerThread.h"
@@ -44,6 +45,10 @@ namespace trelvo {
 namespace {
 
 using namespace std::chrono_literals;
+using bench::BusyCores;
+using bench::Lcg;
+using bench::percentile;
+using bench::Spread;
 
 constexpr int kTimedNotes = 1000;  // 2,000 events
 constexpr Tick kTempoChangeAt = 5120;
@@ -60,17 +65,6 @@ struct SongEvents {
 };
 
 // Deterministic pseudo-random numbers (no global state).
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t next(std::uint32_t below) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return (state_ >> 8) % below;
-    }
-
-private:
-    std::uint32_t state_;
-};
 
 // Notes with starts spread over `spacing` ticks each, varied within it, of
 // varied lengths; keys cycle through 100 so one key never overlaps itself.
@@ -151,35 +145,6 @@ std::pair<std::uint64_t, std::uint64_t> contextSwitches(int tid) {
     return {voluntary, involuntary};
 }
 
-// One busy loop per core, in child processes that end with this one.
-class BusyCores {
-public:
-    explicit BusyCores(int count) {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                volatile std::uint64_t spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0) children_.push_back(pid);
-        }
-    }
-    ~BusyCores() {
-        for (pid_t pid : children_)
-            kill(pid, SIGKILL);
-        for (pid_t pid : children_)
-            waitpid(pid, nullptr, 0);
-    }
-    BusyCores(const BusyCores&) = delete;
-    BusyCores& operator=(const BusyCores&) = delete;
-    std::size_t count() const { return children_.size(); }
-
-private:
-    std::vector<pid_t> children_;
-};
-
 // The song, the player and the two JACK clients for one run.
 class Rig {
 public:
@@ -242,20 +207,6 @@ private:
     std::unique_ptr<Project> project_;
     std::unique_ptr<MidiNode> node_;
     std::unique_ptr<PlayerThread> player_;
-};
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())) - 1);
-    return values[std::min(index, values.size() - 1)];
-}
-
-struct Spread {
-    double p50 = NAN;
-    double p99 = NAN;
-    double max = NAN;
 };
 
 // Of |error - offset|.

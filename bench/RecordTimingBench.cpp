@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "TimingBenchSupport.h"
 #include "midi/MidiNode.h"
 #include "midi/PlayerControl.h"
 #include "midi/PlayerThread.h"
@@ -40,51 +41,16 @@ namespace trelvo {
 namespace {
 
 using namespace std::chrono_literals;
+using bench::BusyCores;
+using bench::Lcg;
+using bench::percentile;
+using bench::Spread;
 
 constexpr int kRecordedMessages = 500;
 constexpr int kThruMessages = 500;
 constexpr std::size_t kClientCapacity = 4096;
 
 // Deterministic pseudo-random numbers (no global state).
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t next(std::uint32_t below) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return (state_ >> 8) % below;
-    }
-
-private:
-    std::uint32_t state_;
-};
-
-// One busy loop per core, in child processes that end with this one.
-class BusyCores {
-public:
-    explicit BusyCores(long count) {
-        for (long i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                volatile std::uint64_t spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0) children_.push_back(pid);
-        }
-    }
-    ~BusyCores() {
-        for (pid_t pid : children_)
-            kill(pid, SIGKILL);
-        for (pid_t pid : children_)
-            waitpid(pid, nullptr, 0);
-    }
-    BusyCores(const BusyCores&) = delete;
-    BusyCores& operator=(const BusyCores&) = delete;
-
-private:
-    std::vector<pid_t> children_;
-};
 
 // The player's clock, noting its first reading after arm(): the start of
 // the next loop, which the take's positions count from.
@@ -178,20 +144,6 @@ private:
     std::unique_ptr<MidiNode> node_;
     std::unique_ptr<PlayerThread> player_;
     std::unique_ptr<ThruTask> thru_;
-};
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())) - 1);
-    return values[std::min(index, values.size() - 1)];
-}
-
-struct Spread {
-    double p50 = NAN;
-    double p99 = NAN;
-    double max = NAN;
 };
 
 Spread spreadOf(const std::vector<double>& values) {

@@ -36,6 +36,7 @@
 #include "platform/ui/ScriptedRequester.h"
 #include "support/JackCaptureClient.h"
 #include "support/JackTestServer.h"
+#include "support/StartNotingClock.h"
 
 namespace trelvo {
 namespace {
@@ -50,34 +51,7 @@ constexpr int kRecordedMessages = 500;
 constexpr int kThruMessages = 500;
 constexpr std::size_t kClientCapacity = 4096;
 
-// Deterministic pseudo-random numbers (no global state).
-
-// The player's clock, noting its first reading after arm(): the start of
-// the next loop, which the take's positions count from.
-class StartNotingClock final : public Clock {
-public:
-    void arm() {
-        noted_.store(kNone);
-        armed_.store(true);
-    }
-    ClockTime now() const override {
-        const ClockTime time = inner_.now();
-        if (armed_.exchange(false)) noted_.store(time.count());
-        return time;
-    }
-    void sleepUntil(ClockTime time) override { inner_.sleepUntil(time); }
-    std::optional<ClockTime> noted() const {
-        const std::int64_t time = noted_.load();
-        if (time == kNone) return std::nullopt;
-        return ClockTime(time);
-    }
-
-private:
-    static constexpr std::int64_t kNone = INT64_MIN;
-    MonotonicClock inner_;
-    mutable std::atomic<bool> armed_{false};
-    mutable std::atomic<std::int64_t> noted_{kNone};
-};
+using test::StartNotingClock;
 
 // A keyboard ("sender") on input port 0 and an instrument ("capture") on
 // output port 0, the player and the thru task.

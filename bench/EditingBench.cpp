@@ -19,9 +19,9 @@
 #include "model/EventList.h"
 #include "model/EventListAppender.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 
 namespace trelvo {
 namespace {

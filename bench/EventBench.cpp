@@ -13,8 +13,8 @@
 #include "model/AppendEvent.h"
 #include "model/EventList.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 namespace {

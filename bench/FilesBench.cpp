@@ -13,9 +13,9 @@
 #include "files/SmfImport.h"
 #include "model/AppendEvent.h"
 #include "model/Markers.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 
 namespace trelvo {
 namespace {

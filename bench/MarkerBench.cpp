@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/TimeConversion.h"
+#include "project/Project.h"
 
 namespace trelvo {
 namespace {

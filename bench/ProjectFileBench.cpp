@@ -5,9 +5,9 @@
 
 #include "files/ProjectFile.h"
 #include "model/EventListAppender.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 
 namespace trelvo {
 namespace {

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "model/Project.h"
 #include "model/Sequence.h"
 #include "model/SequenceLifecycle.h"
 #include "platform/memory/Allocation.h"
+#include "project/Project.h"
 
 namespace trelvo {
 namespace {

@@ -3,8 +3,8 @@
 #include "cli/CliCommands.h"
 #include "cli/SongFiles.h"
 #include "model/ModelObserver.h"
-#include "model/Project.h"
 #include "platform/ui/ConsoleRequester.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -9,8 +9,8 @@
 #include "cli/ProjectJson.h"
 #include "cli/SongFiles.h"
 #include "model/ModelObserver.h"
-#include "model/Project.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -2,10 +2,10 @@
 
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
-#include "midi/PortTable.h"
 #include "mixer/Automation.h"
-#include "mixer/AutomationCommands.h"
-#include "model/Project.h"
+#include "model/PortTable.h"
+#include "project/AutomationCommands.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -18,7 +18,7 @@
 #include "cli/EditScript.h"
 #include "cli/SongFiles.h"
 #include "editing/EditorSession.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

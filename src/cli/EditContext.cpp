@@ -3,9 +3,9 @@
 #include <string>
 
 #include "editing/EditorSession.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
 #include "model/SequenceSelection.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -10,9 +10,9 @@
 #include "editing/NoteEditing.h"
 #include "editing/NoteMarking.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -1,9 +1,9 @@
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SequenceSelection.h"
 #include "model/Tracks.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -1,11 +1,11 @@
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
 #include "editing/SequenceQuantize.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
 #include "model/SequenceSplitting.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

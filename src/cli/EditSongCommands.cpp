@@ -3,8 +3,8 @@
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SequenceSelection.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -3,10 +3,10 @@
 #include "catalog/Catalog.h"
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
-#include "midi/PortTable.h"
-#include "mixer/MixerCommands.h"
-#include "model/Project.h"
+#include "model/PortTable.h"
 #include "model/Tracks.h"
+#include "project/MixerCommands.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -10,11 +10,11 @@
 #include "cli/SongFiles.h"
 #include "midi/PortLinks.h"
 #include "midi/PortSends.h"
-#include "mixer/MixerCommands.h"
 #include "model/Markers.h"
 #include "model/PositionText.h"
 #include "platform/jack/JackTransportSync.h"
 #include "platform/midi/RouterChoice.h"
+#include "project/MixerCommands.h"
 #include "settings/EnvironmentConfig.h"
 
 namespace trelvo::cli {

@@ -16,10 +16,10 @@
 #include "midi/ThruTask.h"
 #include "midi/TransportCommands.h"
 #include "model/ModelObserver.h"
-#include "model/Project.h"
 #include "platform/clock/MonotonicClock.h"
 #include "platform/midi/MidiRouter.h"
 #include "platform/ui/ConsoleRequester.h"
+#include "project/Project.h"
 #include "settings/EnvironmentSettings.h"
 
 namespace trelvo {

@@ -7,7 +7,7 @@
 #include "cli/CliCommands.h"
 #include "cli/MidiSession.h"
 #include "model/Markers.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -5,7 +5,7 @@
 
 #include "cli/JsonText.h"
 #include "model/EventList.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

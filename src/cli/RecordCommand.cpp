@@ -8,9 +8,9 @@
 #include "cli/MidiSession.h"
 #include "cli/SongFiles.h"
 #include "model/EventList.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "model/Tracks.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 
 namespace trelvo::cli {
 

@@ -8,9 +8,9 @@
 #include "files/ProjectFile.h"
 #include "files/SmfExport.h"
 #include "files/SmfImport.h"
-#include "mixer/MixerCommands.h"
 #include "model/Markers.h"
-#include "model/Project.h"
+#include "project/MixerCommands.h"
+#include "project/Project.h"
 
 namespace trelvo::cli {
 

@@ -5,11 +5,11 @@
 
 #include "cli/CliCommands.h"
 #include "cli/JsonText.h"
+#include "files/SyxFile.h"
 #include "model/ModelObserver.h"
-#include "model/Project.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "project/Project.h"
 #include "sysex/SysExLibrary.h"
-#include "sysex/SyxFile.h"
 
 namespace trelvo::cli {
 

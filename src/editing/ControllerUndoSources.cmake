@@ -1,5 +1,5 @@
-# controller operations (6.2), undo (6.4), editor commands
-target_sources(trelvo_core PRIVATE
+# Controller operations, the undo history and the editor commands.
+target_sources(trelvo_editing PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControllerLanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControllerOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UndoHistory.cpp

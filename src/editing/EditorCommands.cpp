@@ -8,8 +8,8 @@
 #include "editing/GridRounding.h"
 #include "editing/NoteRepair.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

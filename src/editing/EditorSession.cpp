@@ -1,8 +1,8 @@
 #include "editing/EditorSession.h"
 
 #include "editing/NoteMarking.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -3,8 +3,8 @@
 #include "catalog/Catalog.h"
 #include "catalog/MessageFormat.h"
 #include "editing/EditorSession.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "model/EventList.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

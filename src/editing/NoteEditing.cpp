@@ -8,8 +8,8 @@
 #include "editing/TickArithmetic.h"
 #include "model/EventList.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -6,8 +6,8 @@
 
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -10,9 +10,9 @@
 #include "editing/TickArithmetic.h"
 #include "model/EventList.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
 #include "platform/memory/Allocation.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

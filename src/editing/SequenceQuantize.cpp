@@ -6,9 +6,9 @@
 #include "editing/GridRounding.h"
 #include "model/EventList.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -2,10 +2,10 @@
 
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
 #include "model/SequenceLifecycle.h"
 #include "platform/memory/Allocation.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -3,7 +3,7 @@
 
 #include "files/ProjectChunks.h"
 #include "files/RecordValues.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -7,7 +7,7 @@
 #include "files/ProjectChunks.h"
 #include "files/RecordValues.h"
 #include "midi/ClusterAssignment.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -6,14 +6,14 @@
 #include "files/ProjectFile.h"
 #include "files/SmfExport.h"
 #include "files/SmfImport.h"
-#include "mixer/MixerCommands.h"
 #include "model/Markers.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceSelection.h"
 #include "platform/files/ProgramPaths.h"
 #include "platform/ui/FileRequester.h"
+#include "project/MixerCommands.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 #include "settings/EnvironmentSettings.h"
 
 namespace trelvo {

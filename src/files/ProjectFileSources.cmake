@@ -1,4 +1,4 @@
-target_sources(trelvo_core PRIVATE
+target_sources(trelvo_files PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChunkBuffer.cpp ${CMAKE_CURRENT_LIST_DIR}/TagRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectChunkTable.cpp ${CMAKE_CURRENT_LIST_DIR}/SongChunks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectLoad.cpp ${CMAKE_CURRENT_LIST_DIR}/ProjectSave.cpp

@@ -16,13 +16,13 @@
 #include "files/ProjectFile.h"
 #include "files/SystemErrorText.h"
 #include "model/EventList.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "model/SequenceLifecycle.h"
 #include "model/TimeConversion.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/memory/Allocation.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 
 namespace trelvo {
 

@@ -6,8 +6,8 @@
 #include "files/ProjectChunks.h"
 #include "files/ProjectFile.h"
 #include "files/SystemErrorText.h"
-#include "model/Project.h"
 #include "platform/files/AtomicFile.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -10,9 +10,9 @@
 #include "files/ChunkBuffer.h"
 #include "model/ChannelMessages.h"
 #include "model/EventList.h"
-#include "model/Project.h"
 #include "model/TimeConversion.h"
 #include "platform/files/AtomicFile.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -19,12 +19,12 @@
 #include "model/AppendEvent.h"
 #include "model/ChannelMessages.h"
 #include "model/Markers.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "model/SequenceLifecycle.h"
 #include "model/TimeConversion.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/memory/Allocation.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 
 namespace trelvo {
 

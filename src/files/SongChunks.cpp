@@ -10,9 +10,9 @@
 #include "files/RecordValues.h"
 #include "model/EventList.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -5,8 +5,8 @@
 #include "catalog/Catalog.h"
 #include "files/ProjectChunks.h"
 #include "files/RecordValues.h"
-#include "midi/PortTable.h"
-#include "model/Project.h"
+#include "model/PortTable.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

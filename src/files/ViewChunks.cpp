@@ -6,8 +6,8 @@
 
 #include "files/ProjectChunks.h"
 #include "files/RecordValues.h"
-#include "midi/PortTable.h"
-#include "model/Project.h"
+#include "model/PortTable.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

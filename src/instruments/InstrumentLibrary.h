@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "instruments/Instrument.h"
-#include "midi/PortTable.h"
+#include "model/PortTable.h"
 #include "platform/files/ProgramPaths.h"
 
 namespace trelvo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "midi/PortTable.h"
+#include "model/PortTable.h"
 
 namespace trelvo {
 

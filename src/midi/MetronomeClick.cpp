@@ -6,7 +6,7 @@
 
 #include "midi/PlaySession.h"
 #include "midi/PlayerClock.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

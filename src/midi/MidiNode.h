@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "midi/MidiOutput.h"
 #include "midi/MidiReceiveQueue.h"
 #include "model/SongUnits.h"
+#include "platform/midi/MidiOutput.h"
 #include "platform/midi/MidiRouter.h"
 #include "platform/thread/WakeSignal.h"
 

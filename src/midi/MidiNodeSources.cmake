@@ -1,1 +1,1 @@
-target_sources(trelvo_core PRIVATE MidiReceiveQueue.cpp MidiNode.cpp PortLinks.cpp)
+target_sources(trelvo_midi PRIVATE MidiReceiveQueue.cpp MidiNode.cpp PortLinks.cpp)

@@ -4,12 +4,12 @@
 #include <array>
 #include <limits>
 
+#include "midi/AutomationPlayback.h"
 #include "midi/MetronomeClick.h"
 #include "midi/PlayerClock.h"
 #include "midi/RecordInput.h"
 #include "midi/TrackPlayback.h"
-#include "mixer/AutomationPlayback.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "model/Project.h"
 #include "model/SongUnits.h"
 #include "platform/clock/Clock.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

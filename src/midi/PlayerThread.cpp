@@ -10,9 +10,9 @@
 
 #include "catalog/Catalog.h"
 #include "midi/RecordInput.h"
-#include "model/Project.h"
 #include "platform/thread/WorkerThread.h"
 #include "platform/ui/Requester.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <thread>
 
+#include "midi/AutomationPlayback.h"
 #include "midi/PlaySession.h"
 #include "midi/PlayerControl.h"
-#include "mixer/AutomationPlayback.h"
 #include "platform/clock/Clock.h"
 #include "platform/thread/WakeSignal.h"
 

@@ -2,7 +2,7 @@
 
 #include "midi/ClusterAssignment.h"
 #include "midi/MidiNode.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

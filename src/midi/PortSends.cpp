@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "midi/MidiOutput.h"
-#include "midi/PortTable.h"
-#include "model/Project.h"
+#include "model/PortTable.h"
 #include "model/Track.h"
+#include "platform/midi/MidiOutput.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -10,7 +10,7 @@
 #include "model/AppendEvent.h"
 #include "model/ChannelMessages.h"
 #include "model/EventList.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

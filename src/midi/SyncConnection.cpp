@@ -6,9 +6,9 @@
 #include "catalog/Catalog.h"
 #include "midi/TransportCommands.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/TimeConversion.h"
 #include "platform/ui/Requester.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "midi/PlayerControl.h"
-#include "midi/SyncService.h"
+#include "platform/sync/SyncService.h"
 
 namespace trelvo {
 

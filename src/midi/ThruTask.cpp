@@ -13,8 +13,8 @@
 #include "midi/MidiNode.h"
 #include "midi/PlayerThread.h"
 #include "model/ChannelMessages.h"
-#include "model/Project.h"
 #include "platform/thread/WorkerThread.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

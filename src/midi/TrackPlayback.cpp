@@ -7,7 +7,7 @@
 
 #include "midi/PlayerClock.h"
 #include "midi/PortSends.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -5,9 +5,9 @@
 
 #include "midi/PlayerControl.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

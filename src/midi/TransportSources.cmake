@@ -1,5 +1,3 @@
-find_package(Threads REQUIRED)
-target_link_libraries(trelvo_core PUBLIC Threads::Threads)
-target_sources(trelvo_core PRIVATE
+target_sources(trelvo_midi PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PlayerThread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransportCommands.cpp)

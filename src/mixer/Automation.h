@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "midi/PortTable.h"
 #include "mixer/AutomationCurve.h"
+#include "model/PortTable.h"
 #include "model/SongUnits.h"
 
 namespace trelvo {

@@ -1,5 +1,3 @@
-target_sources(trelvo_core PRIVATE
+target_sources(trelvo_mixer PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Automation.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AutomationCurve.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AutomationCommands.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AutomationFromSequences.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/AutomationCurve.cpp)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "midi/PortTable.h"
+#include "model/PortTable.h"
 #include "model/Track.h"
 
 namespace trelvo {

@@ -1,4 +1,3 @@
-target_sources(trelvo_core PRIVATE
+target_sources(trelvo_mixer PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Mixer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MixerCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerTransformer.cpp)

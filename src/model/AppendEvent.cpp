@@ -7,8 +7,8 @@
 #include "catalog/Catalog.h"
 #include "model/ChannelMessages.h"
 #include "model/EventList.h"
-#include "model/Project.h"
 #include "model/SequenceLifecycle.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
@@ -22,7 +22,7 @@ constexpr std::int16_t kLastSlot = kEventsPerBlock - 1;
 // when there is none. A sequence that came without its first block is given
 // up at once, so that the next event tries afresh rather than finding a
 // sequence it can never store into.
-Sequence* pendingSequenceOf(Project& project, int track, Tick position) {
+Sequence* pendingSequenceOf(Song& project, int track, Tick position) {
     TrackRowState& row = project.row(track);
     if (row.pendingSequence != nullptr) return row.pendingSequence;
     Sequence* sequence = newSequence(project, track, position, true);
@@ -64,7 +64,7 @@ bool linkNewBlock(EventBlock& last) {
 // overwritten, and the cursor never leaves the block's 64 slots. The event
 // that filled slot 63 stays stored even when the call that wrote it reports
 // failure for the missing block.
-StoreResult storeEvent(Project& project, int track, Tick position, std::uint8_t status,
+StoreResult storeEvent(Song& project, int track, Tick position, std::uint8_t status,
                        std::uint8_t data1, std::uint8_t data2) {
     // Only channel messages enter an event list; a status below 0x80 would be
     // taken for the end marker.
@@ -115,8 +115,8 @@ int storeResultText(StoreResult result) {
     return 0;
 }
 
-bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
-                 std::uint8_t data1, std::uint8_t data2) {
+bool appendEvent(Song& project, int track, Tick position, std::uint8_t status, std::uint8_t data1,
+                 std::uint8_t data2) {
     const StoreResult result = storeEvent(project, track, position, status, data1, data2);
     if (const int text = storeResultText(result); text != 0)
         project.requester().showMessage(catalogText(text));

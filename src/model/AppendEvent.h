@@ -6,15 +6,15 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 
 // Appends an event at an absolute position to the end of a track's pending
 // sequence, creating the sequence when the track has none, through the
 // track's append cursor. Recording, SMF import and the conversion of
 // automation use it; the caller inserts the pending sequence when done.
 // Returns false, with a message, when memory is short.
-bool appendEvent(Project& project, int track, Tick position, std::uint8_t status,
-                 std::uint8_t data1, std::uint8_t data2);
+bool appendEvent(Song& project, int track, Tick position, std::uint8_t status, std::uint8_t data1,
+                 std::uint8_t data2);
 
 // What became of an event given to storeEvent.
 enum class StoreResult : std::uint8_t {
@@ -26,7 +26,7 @@ enum class StoreResult : std::uint8_t {
 
 // appendEvent without the message: for the player thread, which must not
 // open a requester; it hands the result to the application thread.
-StoreResult storeEvent(Project& project, int track, Tick position, std::uint8_t status,
+StoreResult storeEvent(Song& project, int track, Tick position, std::uint8_t status,
                        std::uint8_t data1, std::uint8_t data2);
 
 // The catalog number of a result's message, 0 for none.

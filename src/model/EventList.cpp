@@ -1,7 +1,7 @@
 #include "model/EventList.h"
 
 #include "catalog/Catalog.h"
-#include "model/Project.h"
+#include "model/Song.h"
 #include "platform/memory/Allocation.h"
 
 namespace trelvo {
@@ -23,7 +23,7 @@ EventBlock* allocEventBlock() {
     return tryCreate<EventBlock>().release();
 }
 
-bool appendEventBlock(Project& project, EventBlock& last) {
+bool appendEventBlock(Song& project, EventBlock& last) {
     EventBlock* block = allocEventBlock();
     last.next = block;
     if (block == nullptr) {
@@ -40,7 +40,7 @@ void truncateEventList(EventBlock& block) {
     freeEventList(rest);
 }
 
-EventBlock* copyEventList(Project& project, const EventBlock* first) {
+EventBlock* copyEventList(Song& project, const EventBlock* first) {
     EventBlock* copy = nullptr;
     EventBlock* last = nullptr;
     for (const EventBlock* source = first; source != nullptr; source = source->next) {

@@ -6,14 +6,14 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 
 // A zero-filled block with no links, or none when memory is short (no message).
 EventBlock* allocEventBlock();
 
 // Links a zero-filled block after `last`. On failure shows "Not enough memory
 // for event block\n<Sequenzen>" and returns false; `last` stays the last block.
-bool appendEventBlock(Project& project, EventBlock& last);
+bool appendEventBlock(Song& project, EventBlock& last);
 
 // Releases every block after `block`, which becomes the last.
 void truncateEventList(EventBlock& block);
@@ -21,7 +21,7 @@ void truncateEventList(EventBlock& block);
 // A copy of the list, marks included; when memory runs out part-way, shows
 // the event block message and returns the copy made so far (none when not
 // even the first block could be had).
-EventBlock* copyEventList(Project& project, const EventBlock* first);
+EventBlock* copyEventList(Song& project, const EventBlock* first);
 
 // Releases the list from `first` on; none is fine.
 void freeEventList(EventBlock* first);

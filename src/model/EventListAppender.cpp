@@ -10,7 +10,7 @@ void endListAt(EventSlot slot) {
     truncateEventList(*slot.block);
 }
 
-EventListAppender::EventListAppender(Project& project, EventBlock* first) : project_(project) {
+EventListAppender::EventListAppender(Song& project, EventBlock* first) : project_(project) {
     EventSlot end = findEndOfList(first);
     start_ = end;
     end_ = end;

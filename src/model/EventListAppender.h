@@ -4,7 +4,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 
 // Appends whole event records at the end of an event list, adding blocks as
 // they fill, and can take back everything it appended. Split and merge build
@@ -12,7 +12,7 @@ class Project;
 class EventListAppender {
 public:
     // `first` must be a list with at least one block.
-    EventListAppender(Project& project, EventBlock* first);
+    EventListAppender(Song& project, EventBlock* first);
 
     // False, with the event block message shown, when a block was needed and
     // could not be had; the event is then not stored and the list is as it was.
@@ -23,7 +23,7 @@ public:
     void rollBack();
 
 private:
-    Project& project_;
+    Song& project_;
     EventSlot start_;  // the end marker when the appender began
     EventSlot end_;    // where the next event goes
 };

@@ -8,8 +8,8 @@
 
 #include "model/EventList.h"
 #include "model/EventListAppender.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "model/Song.h"
 #include "platform/memory/Allocation.h"
 
 namespace trelvo {
@@ -33,7 +33,7 @@ EventSlot preceding(EventSlot slot) {
     return {slot.block->previous, kLastSlot};
 }
 
-bool hasFixedChannel(const Project& project, const Sequence& sequence) {
+bool hasFixedChannel(const Song& project, const Sequence& sequence) {
     return sequence.track >= 0 && sequence.track < kMaxTracks &&
            project.track(sequence.track).hasFixedChannel();
 }
@@ -42,7 +42,7 @@ bool hasFixedChannel(const Project& project, const Sequence& sequence) {
 // end marker behind it; a block is added when the end marker would leave the
 // last block, or when a full last block has none. None when that block can't
 // be had.
-EventSlot openSlotAtEnd(Project& project, EventBlock* first) {
+EventSlot openSlotAtEnd(Song& project, EventBlock* first) {
     EventSlot end = findEndOfList(first);
     if (end.slot == kEventsPerBlock) {
         if (!appendEventBlock(project, *end.block)) return {};
@@ -86,7 +86,7 @@ void sortBySwapping(EventBlock* first) {
 
 }  // namespace
 
-Event* insertEvent(Project& project, Sequence& sequence, Tick position, std::uint8_t status,
+Event* insertEvent(Song& project, Sequence& sequence, Tick position, std::uint8_t status,
                    std::uint8_t data1, std::uint8_t data2, std::uint16_t marked) {
     if (sequence.events == nullptr) return nullptr;
     EventSlot hole = openSlotAtEnd(project, sequence.events);

@@ -7,7 +7,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 struct Sequence;
 
 // The primitives that keep an event list in position order; events with
@@ -17,7 +17,7 @@ struct Sequence;
 // event at or before its position. With the track's fixed channel the status
 // is ORed with it. Returns the stored event, or none for a sequence without
 // an event list or when a needed block can't be had (with a message).
-Event* insertEvent(Project& project, Sequence& sequence, Tick position, std::uint8_t status,
+Event* insertEvent(Song& project, Sequence& sequence, Tick position, std::uint8_t status,
                    std::uint8_t data1, std::uint8_t data2, std::uint16_t marked);
 
 // Removes the marked events, keeping the order of the rest; releases the

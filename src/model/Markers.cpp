@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "catalog/Catalog.h"
-#include "model/Project.h"
+#include "model/Song.h"
 #include "model/TimeConversion.h"
 #include "platform/memory/Allocation.h"
 
@@ -45,7 +45,7 @@ Marker** slotOf(MarkersInForce& set, MarkerType type) {
 }
 
 // One scan for all three types, as three calls of markerInForce would find.
-MarkersInForce markersInForceAt(const Project& project, Tick position) {
+MarkersInForce markersInForceAt(const Song& project, Tick position) {
     const std::uint32_t p = tickAtLeastZero(position);
     MarkersInForce found;
     for (Marker* m = project.markers.head(); m != nullptr && m->position <= p; m = m->next) {
@@ -62,7 +62,7 @@ bool carriesBars(MarkerType type) {
 }
 
 // What every edit ends with.
-void afterEdit(Project& project, bool tempoChanged, bool signatureChanged) {
+void afterEdit(Song& project, bool tempoChanged, bool signatureChanged) {
     if (signatureChanged) computeBarNumbers(project);
     if (tempoChanged) computeTempoTimes(project);
     setCurrentMarkers(project, project.editPosition);
@@ -71,7 +71,7 @@ void afterEdit(Project& project, bool tempoChanged, bool signatureChanged) {
     if (tempoChanged || signatureChanged) project.observer().redrawBarRuler();
 }
 
-void afterEdit(Project& project, MarkerType type) {
+void afterEdit(Song& project, MarkerType type) {
     afterEdit(project, carriesTime(type), carriesBars(type));
 }
 
@@ -83,7 +83,7 @@ std::uint32_t dragTarget(Tick position) {
 
 // --- The list -------------------------------------------------------------
 
-Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std::uint16_t value,
+Marker* addMarker(Song& project, MarkerType type, std::uint32_t position, std::uint16_t value,
                   std::uint16_t beats, Marker* searchFrom) {
     Marker* marker = tryCreate<Marker>().release();
     if (marker == nullptr) {
@@ -105,7 +105,7 @@ Marker* addMarker(Project& project, MarkerType type, std::uint32_t position, std
     return marker;
 }
 
-void removeMarker(Project& project, Marker& marker) {
+void removeMarker(Song& project, Marker& marker) {
     project.markers.unlink(&marker);
     Marker** current = slotOf(project.currentMarkers, marker.type);
     if (current != nullptr && *current == &marker)
@@ -116,13 +116,13 @@ void removeMarker(Project& project, Marker& marker) {
     delete &marker;
 }
 
-void freeMarkers(Project& project) {
+void freeMarkers(Song& project) {
     project.markers.clear();
     project.currentMarkers = {};
     project.positionMarkers = {};
 }
 
-void addDefaultMarkers(Project& project) {
+void addDefaultMarkers(Song& project) {
     Marker* signature = addMarker(project, MarkerType::Signature, 0, 1, kDefaultBeatsPerBar);
     Marker* tempo = addMarker(project, MarkerType::Tempo, 0, kDefaultTempo, 0);
     Marker* text = addMarker(project, MarkerType::Text, 0, 0, 0);
@@ -131,7 +131,7 @@ void addDefaultMarkers(Project& project) {
     computeTempoTimes(project);
 }
 
-Marker* markerInForce(const Project& project, MarkerType type, Tick position, Marker* from) {
+Marker* markerInForce(const Song& project, MarkerType type, Tick position, Marker* from) {
     const std::uint32_t p = tickAtLeastZero(position);
     Marker* found = nullptr;
     for (Marker* m = from != nullptr ? from : project.markers.head();
@@ -141,7 +141,7 @@ Marker* markerInForce(const Project& project, MarkerType type, Tick position, Ma
     return found;
 }
 
-Marker* markerAtPosition(const Project& project, Tick position) {
+Marker* markerAtPosition(const Song& project, Tick position) {
     if (position < 0) return nullptr;
     const auto p = static_cast<std::uint32_t>(position);
     for (Marker* m = project.markers.head(); m != nullptr; m = m->next)
@@ -163,23 +163,23 @@ Marker* previousMarkerOfType(const Marker& marker) {
     return m;
 }
 
-void swapMarkers(Project& project, Marker& a, Marker& b) {
+void swapMarkers(Song& project, Marker& a, Marker& b) {
     project.markers.swapAdjacent(&a, &b);
 }
 
-void sortMarkers(Project& project) {
+void sortMarkers(Song& project) {
     project.markers.sortByPosition();
 }
 
-void setCurrentMarkers(Project& project, Tick position) {
+void setCurrentMarkers(Song& project, Tick position) {
     project.currentMarkers = markersInForceAt(project, position);
 }
 
-void setPositionMarkers(Project& project) {
+void setPositionMarkers(Song& project) {
     project.positionMarkers = markersInForceAt(project, project.songPosition.load());
 }
 
-void computeBarNumbers(Project& project) {
+void computeBarNumbers(Song& project) {
     Marker* first = project.markers.head();
     while (first != nullptr && first->type != MarkerType::Signature)
         first = first->next;
@@ -198,7 +198,7 @@ void computeBarNumbers(Project& project) {
 
 // --- Text-marker locating --------------------------------------------------
 
-Tick nextTextMarkerPosition(const Project& project, Tick position) {
+Tick nextTextMarkerPosition(const Song& project, Tick position) {
     const Marker* inForce = markerInForce(project, MarkerType::Text, position);
     const Marker* next = nullptr;
     if (inForce != nullptr) {
@@ -211,7 +211,7 @@ Tick nextTextMarkerPosition(const Project& project, Tick position) {
     return next != nullptr ? asTick(next->position) : position;
 }
 
-Tick previousTextMarkerPosition(const Project& project, Tick position) {
+Tick previousTextMarkerPosition(const Song& project, Tick position) {
     const Marker* inForce = markerInForce(project, MarkerType::Text, position);
     if (inForce == nullptr) return 0;
     if (inForce->position != tickAtLeastZero(position) || inForce->position == 0)
@@ -222,7 +222,7 @@ Tick previousTextMarkerPosition(const Project& project, Tick position) {
 
 // --- Editing ---------------------------------------------------------------
 
-Marker* createMarker(Project& project, MarkerType type) {
+Marker* createMarker(Song& project, MarkerType type) {
     if (project.playerRunning()) return nullptr;
     const Tick at = std::max<Tick>(project.editPosition, 0);
     std::uint16_t value = 0;
@@ -242,28 +242,28 @@ Marker* createMarker(Project& project, MarkerType type) {
     return marker;
 }
 
-bool setMarkerTempo(Project& project, Marker& marker, int beatsPerMinute) {
+bool setMarkerTempo(Song& project, Marker& marker, int beatsPerMinute) {
     if (project.playerRunning() || marker.type != MarkerType::Tempo) return false;
     marker.value = static_cast<std::uint16_t>(std::clamp(beatsPerMinute, kMinTempo, kMaxTempo));
     afterEdit(project, MarkerType::Tempo);
     return true;
 }
 
-bool setMarkerBeats(Project& project, Marker& marker, int beats) {
+bool setMarkerBeats(Song& project, Marker& marker, int beats) {
     if (project.playerRunning() || marker.type != MarkerType::Signature) return false;
     marker.beats = static_cast<std::uint16_t>(std::clamp(beats, kMinBeatsPerBar, kMaxBeatsPerBar));
     afterEdit(project, MarkerType::Signature);
     return true;
 }
 
-bool setMarkerText(Project& project, Marker& marker, std::string_view text) {
+bool setMarkerText(Song& project, Marker& marker, std::string_view text) {
     if (project.playerRunning() || marker.type != MarkerType::Text) return false;
     marker.text.assign(text);
     afterEdit(project, MarkerType::Text);
     return true;
 }
 
-bool moveMarker(Project& project, Marker& marker, Tick position) {
+bool moveMarker(Song& project, Marker& marker, Tick position) {
     if (project.playerRunning() || marker.position == 0) return false;
     marker.position = dragTarget(position);
     project.markers.touch();
@@ -276,12 +276,12 @@ bool moveMarker(Project& project, Marker& marker, Tick position) {
     return true;
 }
 
-MarkerShift beginMarkerShift(Project& project, Marker& dragged) {
+MarkerShift beginMarkerShift(Song& project, Marker& dragged) {
     if (project.playerRunning() || dragged.position == 0) return {};
     return {&dragged, markerAtPosition(project, asTick(dragged.position))};
 }
 
-bool dragMarkerShift(Project& project, const MarkerShift& shift, Tick position) {
+bool dragMarkerShift(Song& project, const MarkerShift& shift, Tick position) {
     if (project.playerRunning() || shift.first == nullptr) return false;
     const std::int64_t delta =
         static_cast<std::int64_t>(dragTarget(position)) - shift.dragged->position;
@@ -294,20 +294,20 @@ bool dragMarkerShift(Project& project, const MarkerShift& shift, Tick position) 
     return true;
 }
 
-bool endMarkerShift(Project& project) {
+bool endMarkerShift(Song& project) {
     if (project.playerRunning()) return false;
     sortMarkers(project);
     afterEdit(project, true, true);
     return true;
 }
 
-bool shiftMarkers(Project& project, Marker& dragged, Tick position) {
+bool shiftMarkers(Song& project, Marker& dragged, Tick position) {
     const MarkerShift shift = beginMarkerShift(project, dragged);
     if (!dragMarkerShift(project, shift, position)) return false;
     return endMarkerShift(project);
 }
 
-bool deleteMarker(Project& project, Marker& marker) {
+bool deleteMarker(Song& project, Marker& marker) {
     if (project.playerRunning() || marker.position == 0) return false;
     const MarkerType type = marker.type;
     removeMarker(project, marker);

@@ -5,12 +5,12 @@
 
 #include "catalog/MessageFormat.h"
 #include "model/Markers.h"
-#include "model/Project.h"
+#include "model/Song.h"
 #include "model/TimeConversion.h"
 
 namespace trelvo {
 
-SmpteFields smpteFields(const Project& project, SongTime time) {
+SmpteFields smpteFields(const Song& project, SongTime time) {
     const SongTime hours = time / kTimePerHour;
     const SongTime minutes = time / kTimePerMinute;
     SmpteFields fields;
@@ -21,7 +21,7 @@ SmpteFields smpteFields(const Project& project, SongTime time) {
     return fields;
 }
 
-std::string timeText(const Project& project, SongTime time) {
+std::string timeText(const Song& project, SongTime time) {
     const SmpteFields f = smpteFields(project, time);
     return formatMessage("%d:%d:%d:%d", {f.hours, f.minutes, f.seconds, f.frames});
 }
@@ -45,11 +45,11 @@ BarPosition barPositionFrom(const Marker* signature, Tick position) {
     return bar;
 }
 
-BarPosition barPosition(const Project& project, Tick position) {
+BarPosition barPosition(const Song& project, Tick position) {
     return barPositionFrom(markerInForce(project, MarkerType::Signature, position), position);
 }
 
-std::string barPositionText(const Project& project, Tick position) {
+std::string barPositionText(const Song& project, Tick position) {
     const BarPosition b = barPosition(project, position);
     return formatMessage("%d | %d | %d", {b.bar, b.beat, b.sixteenth});
 }

@@ -7,7 +7,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 
 // A time split for the SMPTE ruler, the position displays and the editor.
 struct SmpteFields {
@@ -19,9 +19,9 @@ struct SmpteFields {
     friend bool operator==(const SmpteFields&, const SmpteFields&) = default;
 };
 
-SmpteFields smpteFields(const Project& project, SongTime time);
+SmpteFields smpteFields(const Song& project, SongTime time);
 // "%d:%d:%d:%d"
-std::string timeText(const Project& project, SongTime time);
+std::string timeText(const Song& project, SongTime time);
 
 // Bar, beat and sixteenth of a position, each counted from 1.
 struct BarPosition {
@@ -36,9 +36,9 @@ struct BarPosition {
 // one, from bar 1 at tick 0 in 4/4. A bar of 0 beats counts as one beat.
 // A negative position counts as 0.
 BarPosition barPositionFrom(const Marker* signature, Tick position);
-BarPosition barPosition(const Project& project, Tick position);
+BarPosition barPosition(const Song& project, Tick position);
 // "%d | %d | %d"
-std::string barPositionText(const Project& project, Tick position);
+std::string barPositionText(const Song& project, Tick position);
 
 // Beats, sixteenths of the beat and ticks of the sixteenth since a sequence's
 // start, each counted from 0 (truncated toward zero before the start).

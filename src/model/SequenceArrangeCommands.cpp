@@ -3,14 +3,14 @@
 
 #include "catalog/Catalog.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
-void deleteMarkedSequences(Project& project) {
+void deleteMarkedSequences(Song& project) {
     if (refusedWhilePlaying(project)) return;
     bool refused = false;
     for (int track = 0; track < project.trackCount; ++track) {
@@ -35,7 +35,7 @@ void deleteMarkedSequences(Project& project) {
     project.observer().redrawInfoSequenceSection();
 }
 
-void aliasToReal(Project& project) {
+void aliasToReal(Song& project) {
     if (refusedWhilePlaying(project)) return;
     for (int track = 0; track < project.trackCount; ++track) {
         Sequence* s = project.track(track).sequences;
@@ -55,7 +55,7 @@ void aliasToReal(Project& project) {
     project.observer().redrawFlaggedRows();
 }
 
-void setLoopAroundMarked(Project& project) {
+void setLoopAroundMarked(Song& project) {
     const MarkedSpan span = markedSpan(project);
     if (!span.anyMarked) return;
     project.loop.start = span.start;
@@ -65,7 +65,7 @@ void setLoopAroundMarked(Project& project) {
     project.observer().updateTransportSwitches();
 }
 
-void moveMarkedSequences(Project& project, int trackDelta, Tick tickDelta) {
+void moveMarkedSequences(Song& project, int trackDelta, Tick tickDelta) {
     if (project.playerRunning()) return;
     const int last = project.lastTrack();
     std::int64_t dx = tickDelta;
@@ -111,7 +111,7 @@ void moveMarkedSequences(Project& project, int trackDelta, Tick tickDelta) {
     }
 }
 
-void resizeMarkedStarts(Project& project, Tick delta) {
+void resizeMarkedStarts(Song& project, Tick delta) {
     if (project.playerRunning()) return;
     for (int track = 0; track < project.trackCount; ++track) {
         for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
@@ -131,7 +131,7 @@ void resizeMarkedStarts(Project& project, Tick delta) {
     }
 }
 
-void resizeMarkedEnds(Project& project, Tick delta) {
+void resizeMarkedEnds(Song& project, Tick delta) {
     if (project.playerRunning()) return;
     for (int track = 0; track < project.trackCount; ++track) {
         for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
@@ -148,7 +148,7 @@ void resizeMarkedEnds(Project& project, Tick delta) {
 
 namespace {
 
-Sequence* duplicateMarkedInPlace(Project& project, bool asAliases) {
+Sequence* duplicateMarkedInPlace(Song& project, bool asAliases) {
     if (project.playerRunning()) return nullptr;
     Sequence* first = nullptr;
     for (int track = 0; track < project.trackCount; ++track) {
@@ -175,10 +175,10 @@ Sequence* duplicateMarkedInPlace(Project& project, bool asAliases) {
 
 }  // namespace
 
-Sequence* aliasMarkedInPlace(Project& project) {
+Sequence* aliasMarkedInPlace(Song& project) {
     return duplicateMarkedInPlace(project, true);
 }
-Sequence* copyMarkedInPlace(Project& project) {
+Sequence* copyMarkedInPlace(Song& project) {
     return duplicateMarkedInPlace(project, false);
 }
 

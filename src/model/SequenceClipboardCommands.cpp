@@ -3,20 +3,20 @@
 #include <limits>
 
 #include "catalog/Catalog.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
-bool refusedWhilePlaying(Project& project) {
+bool refusedWhilePlaying(Song& project) {
     if (!project.playerRunning()) return false;
     project.requester().showMessage(catalogText(290));
     return true;
 }
 
-void insertIntoTrack(Project& project, int track, Sequence* sequence) {
+void insertIntoTrack(Song& project, int track, Sequence* sequence) {
     TrackRowState& row = project.row(track);
     Sequence* waiting = row.pendingSequence;
     row.pendingSequence = sequence;
@@ -24,7 +24,7 @@ void insertIntoTrack(Project& project, int track, Sequence* sequence) {
     row.pendingSequence = waiting;
 }
 
-void copySequences(Project& project) {
+void copySequences(Song& project) {
     clearClipboard(project);
     project.clipboard.origin = std::numeric_limits<Tick>::max();
     for (int track = 0; track < project.trackCount; ++track) {
@@ -44,7 +44,7 @@ void copySequences(Project& project) {
     project.observer().redrawInfoSequenceSection();
 }
 
-Tick pasteSequences(Project& project, Tick position) {
+Tick pasteSequences(Song& project, Tick position) {
     if (refusedWhilePlaying(project)) return position;
     unmarkAllSequences(project);
     Tick result = position;
@@ -69,7 +69,7 @@ Tick pasteSequences(Project& project, Tick position) {
     return result;
 }
 
-void clearClipboard(Project& project) {
+void clearClipboard(Song& project) {
     Sequence* entry = project.clipboard.head;
     project.clipboard.head = nullptr;
     while (entry != nullptr) {
@@ -80,7 +80,7 @@ void clearClipboard(Project& project) {
     }
 }
 
-void adjustClipboardAliasCounts(Project& project, int delta) {
+void adjustClipboardAliasCounts(Song& project, int delta) {
     for (Sequence* entry = project.clipboard.head; entry != nullptr; entry = entry->next) {
         if (entry->isAlias()) {
             entry->original->aliasCount =
@@ -89,7 +89,7 @@ void adjustClipboardAliasCounts(Project& project, int delta) {
     }
 }
 
-void makeClipboardReal(Project& project) {
+void makeClipboardReal(Song& project) {
     Sequence** link = &project.clipboard.head;
     while (Sequence* entry = *link) {
         if (!entry->isAlias()) {

@@ -6,7 +6,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 struct Sequence;
 
 // The arrange window's commands on whole sequences. The menu commands that
@@ -18,29 +18,29 @@ struct Sequence;
 
 // Shows "Sequences cannot be changed while the song is playing" and returns
 // true while the player runs.
-bool refusedWhilePlaying(Project& project);
+bool refusedWhilePlaying(Song& project);
 
 // Puts a sequence that is in no list into a track's list by way of the
 // track's pending slot; a sequence already waiting there stays waiting.
-void insertIntoTrack(Project& project, int track, Sequence* sequence);
+void insertIntoTrack(Song& project, int track, Sequence* sequence);
 
 // Sequence clipboard (Copy, Paste)
-void copySequences(Project& project);
-Tick pasteSequences(Project& project, Tick position);
-void clearClipboard(Project& project);
-void adjustClipboardAliasCounts(Project& project, int delta);
-void makeClipboardReal(Project& project);
+void copySequences(Song& project);
+Tick pasteSequences(Song& project, Tick position);
+void clearClipboard(Song& project);
+void adjustClipboardAliasCounts(Song& project, int delta);
+void makeClipboardReal(Song& project);
 
 // Delete, Alias to Real, Set Loop around Sequence(s)
-void deleteMarkedSequences(Project& project);
-void aliasToReal(Project& project);
-void setLoopAroundMarked(Project& project);
+void deleteMarkedSequences(Song& project);
+void aliasToReal(Song& project);
+void setLoopAroundMarked(Song& project);
 
 // Drags
-void moveMarkedSequences(Project& project, int trackDelta, Tick tickDelta);
-void resizeMarkedStarts(Project& project, Tick delta);
-void resizeMarkedEnds(Project& project, Tick delta);
-Sequence* aliasMarkedInPlace(Project& project);
-Sequence* copyMarkedInPlace(Project& project);
+void moveMarkedSequences(Song& project, int trackDelta, Tick tickDelta);
+void resizeMarkedStarts(Song& project, Tick delta);
+void resizeMarkedEnds(Song& project, Tick delta);
+Sequence* aliasMarkedInPlace(Song& project);
+Sequence* copyMarkedInPlace(Song& project);
 
 }  // namespace trelvo

@@ -6,7 +6,7 @@
 
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
-#include "model/Project.h"
+#include "model/Song.h"
 #include "platform/memory/Allocation.h"
 
 namespace trelvo {
@@ -91,7 +91,7 @@ bool followOriginal(Sequence& alias, const Sequence& original, Tick delta) {
 
 }  // namespace
 
-Sequence* newSequence(Project& project, int track, Tick position, bool withFirstBlock) {
+Sequence* newSequence(Song& project, int track, Tick position, bool withFirstBlock) {
     Sequence* sequence = tryCreate<Sequence>().release();
     if (sequence == nullptr) return nullptr;
     sequence->name = project.track(track).name;
@@ -101,7 +101,7 @@ Sequence* newSequence(Project& project, int track, Tick position, bool withFirst
     return sequence;
 }
 
-Sequence* insertPendingSequence(Project& project, int track) {
+Sequence* insertPendingSequence(Song& project, int track) {
     TrackRowState& row = project.row(track);
     Sequence* sequence = row.pendingSequence;
     if (sequence == nullptr) return nullptr;
@@ -121,7 +121,7 @@ Sequence* insertPendingSequence(Project& project, int track) {
     return sequence;
 }
 
-void resortTrack(Project& project, int track) {
+void resortTrack(Song& project, int track) {
     Sequence*& head = project.track(track).sequences;
     if (head == nullptr) return;
     head = sortByStart(head);
@@ -131,7 +131,7 @@ void resortTrack(Project& project, int track) {
     growSongTo(project, last->end);
 }
 
-void growSongTo(Project& project, Tick end) {
+void growSongTo(Song& project, Tick end) {
     const Tick beats = end >> 8;  // whole beats, rounding towards minus infinity
     if (beats <= project.songLength) return;
     // The length is a 16-bit count: past its top it stays at the top rather
@@ -140,7 +140,7 @@ void growSongTo(Project& project, Tick end) {
     project.songLength = static_cast<std::uint16_t>(std::min(beats + kSongLengthMargin, kLongest));
 }
 
-void unlinkSequence(Project& project, Sequence& sequence) {
+void unlinkSequence(Song& project, Sequence& sequence) {
     project.observer().closeEditorFor(sequence);
     if (project.activeSequence == &sequence) project.activeSequence = nullptr;
     if (sequence.track >= 0 && sequence.track < kMaxTracks) {
@@ -167,7 +167,7 @@ void freeSequence(Sequence* sequence) {
     delete sequence;
 }
 
-void releaseTrackSequences(Project& project, int track) {
+void releaseTrackSequences(Song& project, int track) {
     Sequence*& head = project.track(track).sequences;
     if (head == nullptr) return;
     Sequence* sequence = head;
@@ -182,7 +182,7 @@ void releaseTrackSequences(Project& project, int track) {
     project.row(track).requestRedraw(RedrawRequest::Content);
 }
 
-void freeTrackSequences(Project& project, int track) {
+void freeTrackSequences(Song& project, int track) {
     // The editor is told about every sequence before any is released: an
     // alias later in the list may show an original released before it.
     for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
@@ -191,7 +191,7 @@ void freeTrackSequences(Project& project, int track) {
     releaseTrackSequences(project, track);
 }
 
-Sequence* makeAlias(Project& project, Sequence& sequence) {
+Sequence* makeAlias(Song& project, Sequence& sequence) {
     Sequence& original = sequence.source();
     // A count at its top refuses like a shortage: one more would wrap it,
     // and an original whose count reads 0 could be freed under its aliases.
@@ -214,7 +214,7 @@ Sequence* makeAlias(Project& project, Sequence& sequence) {
     return alias;
 }
 
-Sequence* makeRealCopy(Project& project, const Sequence& sequence) {
+Sequence* makeRealCopy(Song& project, const Sequence& sequence) {
     Sequence* copy = tryCreate<Sequence>().release();
     if (copy == nullptr) {
         project.requester().showMessage(catalogText(kCatalogNoMemorySequence));
@@ -234,7 +234,7 @@ Sequence* makeRealCopy(Project& project, const Sequence& sequence) {
     return copy;
 }
 
-void updateAliases(Project& project, Sequence& original, Tick delta) {
+void updateAliases(Song& project, Sequence& original, Tick delta) {
     if (original.aliasCount == 0) return;
     for (int track = 0; track < kMaxTracks; ++track) {
         for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {

@@ -5,14 +5,14 @@
 #include "model/EventList.h"
 #include "model/EventListAppender.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSplitting.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
-bool mergeSequences(Project& project, Sequence& a, Sequence& b) {
+bool mergeSequences(Song& project, Sequence& a, Sequence& b) {
     if (a.isAlias() || b.isAlias()) {
         project.requester().showMessage(catalogText(178));
         return false;
@@ -51,7 +51,7 @@ bool mergeSequences(Project& project, Sequence& a, Sequence& b) {
     return true;
 }
 
-void mergeMarkedSequences(Project& project) {
+void mergeMarkedSequences(Song& project) {
     if (refusedWhilePlaying(project)) return;
     for (int track = 0; track < project.trackCount; ++track) {
         Sequence* s = project.track(track).sequences;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "model/Project.h"
 #include "model/Sequence.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
@@ -14,7 +14,7 @@ namespace {
 // order. Unused tracks have empty lists, so walking all of them costs nothing
 // and leaves no stray sequence out.
 template <class Visit>
-void forEachSequence(const Project& project, Visit visit) {
+void forEachSequence(const Song& project, Visit visit) {
     for (int track = 0; track < kMaxTracks; ++track) {
         for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
             visit(track, *s);
@@ -22,7 +22,7 @@ void forEachSequence(const Project& project, Visit visit) {
     }
 }
 
-void setMark(Project& project, int track, Sequence& sequence, std::uint16_t mark) {
+void setMark(Song& project, int track, Sequence& sequence, std::uint16_t mark) {
     if (sequence.marked == mark) return;
     sequence.marked = mark;
     project.row(track).requestRedraw(RedrawRequest::Marks);
@@ -30,7 +30,7 @@ void setMark(Project& project, int track, Sequence& sequence, std::uint16_t mark
 
 }  // namespace
 
-SequenceHit sequenceAt(const Project& project, int track, Tick position) {
+SequenceHit sequenceAt(const Song& project, int track, Tick position) {
     SequenceHit hit;
     if (track < 0 || track >= kMaxTracks) return hit;
     for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
@@ -47,23 +47,23 @@ SequenceHit sequenceAt(const Project& project, int track, Tick position) {
     return hit;
 }
 
-void markTrackSequences(Project& project, int track) {
+void markTrackSequences(Song& project, int track) {
     for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next)
         s->marked = 1;
     project.row(track).requestRedraw(RedrawRequest::Marks);
 }
 
-void markFromPosition(Project& project, Tick position) {
+void markFromPosition(Song& project, Tick position) {
     forEachSequence(project, [&](int track, Sequence& s) {
         if (s.end > position) setMark(project, track, s, 1);
     });
 }
 
-void unmarkAllSequences(Project& project) {
+void unmarkAllSequences(Song& project) {
     forEachSequence(project, [&](int track, Sequence& s) { setMark(project, track, s, 0); });
 }
 
-void toggleMarksInArea(Project& project, int trackA, int trackB, Tick tickA, Tick tickB) {
+void toggleMarksInArea(Song& project, int trackA, int trackB, Tick tickA, Tick tickB) {
     const int firstTrack = std::max(std::min(trackA, trackB), 0);
     const int lastTrack = std::min(std::max(trackA, trackB), project.lastTrack());
     const Tick from = std::min(tickA, tickB);
@@ -75,7 +75,7 @@ void toggleMarksInArea(Project& project, int trackA, int trackB, Tick tickA, Tic
     }
 }
 
-MarkedSpan markedSpan(const Project& project) {
+MarkedSpan markedSpan(const Song& project) {
     MarkedSpan span;
     forEachSequence(project, [&](int, const Sequence& s) {
         if (!s.marked) return;
@@ -89,7 +89,7 @@ MarkedSpan markedSpan(const Project& project) {
     return span;
 }
 
-void summarizeMarkedSequences(Project& project) {
+void summarizeMarkedSequences(Song& project) {
     clearSelectionSummary(project);
     SelectionSummary& summary = project.selection;
     forEachSequence(project, [&](int, const Sequence& s) {
@@ -109,11 +109,11 @@ void summarizeMarkedSequences(Project& project) {
     });
 }
 
-void clearSelectionSummary(Project& project) {
+void clearSelectionSummary(Song& project) {
     project.selection = SelectionSummary{};
 }
 
-void renameMarkedSequences(Project& project, std::string_view name) {
+void renameMarkedSequences(Song& project, std::string_view name) {
     const Name newName(name);
     bool renamed = false;
     forEachSequence(project, [&](int, Sequence& s) {
@@ -129,7 +129,7 @@ void renameMarkedSequences(Project& project, std::string_view name) {
     });
 }
 
-void setMarkedTranspose(Project& project, std::int8_t semitones) {
+void setMarkedTranspose(Song& project, std::int8_t semitones) {
     forEachSequence(project, [&](int track, Sequence& s) {
         if (!s.marked) return;
         s.transpose = semitones;
@@ -137,7 +137,7 @@ void setMarkedTranspose(Project& project, std::int8_t semitones) {
     });
 }
 
-void setMarkedMute(Project& project, std::uint16_t mute) {
+void setMarkedMute(Song& project, std::uint16_t mute) {
     forEachSequence(project, [&](int track, Sequence& s) {
         if (!s.marked) return;
         s.mute = mute;

@@ -8,7 +8,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 struct Sequence;
 
 enum class SequenceZone : std::uint8_t { Body = 0, FirstBeat = 1, LastBeat = 2 };
@@ -20,24 +20,24 @@ struct SequenceHit {
 
 // The sequence under a position of a track (the last in the list when they
 // overlap) and which part of it the position hits.
-SequenceHit sequenceAt(const Project& project, int track, Tick position);
+SequenceHit sequenceAt(const Song& project, int track, Tick position);
 
-void markTrackSequences(Project& project, int track);
-void markFromPosition(Project& project, Tick position);
-void unmarkAllSequences(Project& project);
-void toggleMarksInArea(Project& project, int trackA, int trackB, Tick tickA, Tick tickB);
+void markTrackSequences(Song& project, int track);
+void markFromPosition(Song& project, Tick position);
+void unmarkAllSequences(Song& project);
+void toggleMarksInArea(Song& project, int trackA, int trackB, Tick tickA, Tick tickB);
 
 struct MarkedSpan {
     Tick start = 0;
     Tick end = 0;
     bool anyMarked = false;
 };
-MarkedSpan markedSpan(const Project& project);
+MarkedSpan markedSpan(const Song& project);
 
-void summarizeMarkedSequences(Project& project);
-void clearSelectionSummary(Project& project);
-void renameMarkedSequences(Project& project, std::string_view name);
-void setMarkedTranspose(Project& project, std::int8_t semitones);
-void setMarkedMute(Project& project, std::uint16_t mute);
+void summarizeMarkedSequences(Song& project);
+void clearSelectionSummary(Song& project);
+void renameMarkedSequences(Song& project, std::string_view name);
+void setMarkedTranspose(Song& project, std::int8_t semitones);
+void setMarkedMute(Song& project, std::uint16_t mute);
 
 }  // namespace trelvo

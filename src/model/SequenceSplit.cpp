@@ -4,10 +4,10 @@
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
 #include "model/EventListAppender.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSplitting.h"
+#include "model/Song.h"
 #include "platform/memory/Allocation.h"
 
 namespace trelvo {
@@ -20,7 +20,7 @@ Tick clampToTick(std::int64_t value) {
 
 }  // namespace
 
-bool splitSequence(Project& project, Sequence& sequence, Tick position, SplitMode& mode) {
+bool splitSequence(Song& project, Sequence& sequence, Tick position, SplitMode& mode) {
     if (sequence.isAlias()) {
         project.requester().showMessage(catalogText(177));
         return false;
@@ -95,7 +95,7 @@ bool splitSequence(Project& project, Sequence& sequence, Tick position, SplitMod
     return true;
 }
 
-void splitMarkedSequences(Project& project, Tick position) {
+void splitMarkedSequences(Song& project, Tick position) {
     if (refusedWhilePlaying(project)) return;
     SplitMode mode = SplitMode::Ask;
     for (int track = 0; track < project.trackCount; ++track) {
@@ -109,7 +109,7 @@ void splitMarkedSequences(Project& project, Tick position) {
     project.observer().redrawFlaggedRows();
 }
 
-void subdivideSequence(Project& project, Sequence* sequence, Tick position) {
+void subdivideSequence(Song& project, Sequence* sequence, Tick position) {
     if (refusedWhilePlaying(project)) return;
     if (sequence == nullptr || !(sequence->start < position && position < sequence->end)) return;
     const std::int64_t length = std::int64_t{position} - sequence->start;

@@ -6,7 +6,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 struct Sequence;
 
 // What to do with notes lying across a split position; asked at most once
@@ -17,22 +17,22 @@ enum class SplitMode : std::uint8_t { Ask = 0, Split = 1, Shorten = 2 };
 // (Split) or end just before it (Shorten); with Ask the user chooses
 // ("Notes are lying on split point", "Split|Shorten"). Returns the mode used,
 // unchanged when no note lies across.
-SplitMode checkSplitPoint(Project& project, Sequence& sequence, Tick position, SplitMode mode);
+SplitMode checkSplitPoint(Song& project, Sequence& sequence, Tick position, SplitMode mode);
 
 // Splits an original at a position into two sequences, or shortens it when
 // no event lies at or after the position. Returns true when done.
-bool splitSequence(Project& project, Sequence& sequence, Tick position, SplitMode& mode);
+bool splitSequence(Song& project, Sequence& sequence, Tick position, SplitMode& mode);
 
 // Split: the first marked sequence of each track that contains the position.
-void splitMarkedSequences(Project& project, Tick position);
+void splitMarkedSequences(Song& project, Tick position);
 
 // Subdivide: cuts the sequence into pieces as long as position - start.
-void subdivideSequence(Project& project, Sequence* sequence, Tick position);
+void subdivideSequence(Song& project, Sequence* sequence, Tick position);
 
 // Merges B, which follows A in A's track, into A. Returns true when done.
-bool mergeSequences(Project& project, Sequence& a, Sequence& b);
+bool mergeSequences(Song& project, Sequence& a, Sequence& b);
 
 // Merge: every run of adjacent marked sequences of a track becomes one.
-void mergeMarkedSequences(Project& project);
+void mergeMarkedSequences(Song& project);
 
 }  // namespace trelvo

@@ -4,8 +4,8 @@
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
 #include "model/EventOrder.h"
-#include "model/Project.h"
 #include "model/SequenceSplitting.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
@@ -19,7 +19,7 @@ struct OpenNote {
 
 }  // namespace
 
-SplitMode checkSplitPoint(Project& project, Sequence& sequence, Tick position, SplitMode mode) {
+SplitMode checkSplitPoint(Song& project, Sequence& sequence, Tick position, SplitMode mode) {
     const std::int64_t split = static_cast<std::int64_t>(position) - sequence.start;
     std::array<OpenNote, 128> notes{};
     bool anyOpen = false;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "model/Markers.h"
-#include "model/Project.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
@@ -22,18 +22,18 @@ SongTime timeWithin(std::uint64_t time) {
     return static_cast<SongTime>(std::min(time, kTopTime));
 }
 
-const TempoIndex* validIndex(const Project& project) {
+const TempoIndex* validIndex(const Song& project) {
     const MarkerList& list = project.markers;
     return list.tempoIndex().validAt(list.revision()) ? &list.tempoIndex() : nullptr;
 }
 
-Marker* firstTempoMarker(const Project& project) {
+Marker* firstTempoMarker(const Song& project) {
     if (const TempoIndex* index = validIndex(project)) return index->first();
     return markerInForce(project, MarkerType::Tempo, 0);
 }
 
 // From the first tempo marker, on to each next one whose position is below p.
-Marker* tempoMarkerForTick(const Project& project, std::uint32_t p) {
+Marker* tempoMarkerForTick(const Song& project, std::uint32_t p) {
     if (const TempoIndex* index = validIndex(project)) return index->lastBeforePosition(p);
     Marker* m = markerInForce(project, MarkerType::Tempo, 0);
     if (m == nullptr) return nullptr;
@@ -44,7 +44,7 @@ Marker* tempoMarkerForTick(const Project& project, std::uint32_t p) {
 }
 
 // The same by time: on to each next one whose time is below t.
-Marker* tempoMarkerForTime(const Project& project, Marker& first, SongTime t) {
+Marker* tempoMarkerForTime(const Song& project, Marker& first, SongTime t) {
     if (const TempoIndex* index = validIndex(project)) return index->lastBeforeTime(t);
     Marker* m = &first;
     for (Marker* n = nextMarkerOfType(*m); n != nullptr && n->time < t; n = nextMarkerOfType(*n))
@@ -71,7 +71,7 @@ std::uint32_t effectiveTempo(const Marker& tempoMarker) {
     return std::max<std::uint32_t>(tempoMarker.value, 1);
 }
 
-void computeTempoTimes(Project& project) {
+void computeTempoTimes(Song& project) {
     MarkerList& list = project.markers;
     Marker* first = markerInForce(project, MarkerType::Tempo, 0);
     if (first == nullptr) {
@@ -94,7 +94,7 @@ void computeTempoTimes(Project& project) {
     }
 }
 
-SongTime tickToTime(const Project& project, Tick position) {
+SongTime tickToTime(const Song& project, Tick position) {
     const std::uint32_t p = position < 0 ? 0u : static_cast<std::uint32_t>(position);
     const Marker* m = tempoMarkerForTick(project, p);
     if (m == nullptr) return 0;
@@ -103,7 +103,7 @@ SongTime tickToTime(const Project& project, Tick position) {
     return timeWithin(m->time + scaled / kTicksPerBeat);
 }
 
-Tick timeToTick(const Project& project, SongTime time) {
+Tick timeToTick(const Song& project, SongTime time) {
     Marker* first = firstTempoMarker(project);
     if (first == nullptr || time < first->time) return 0;
     const Marker* m = tempoMarkerForTime(project, *first, time);
@@ -112,7 +112,7 @@ Tick timeToTick(const Project& project, SongTime time) {
     return static_cast<Tick>(std::min(m->position + ticks, kTopTick));
 }
 
-SongTime smpteToTime(const Project& project, int hours, int minutes, int seconds, int frames) {
+SongTime smpteToTime(const Song& project, int hours, int minutes, int seconds, int frames) {
     const std::int64_t time = std::int64_t{hours} * kTimePerHour +
                               std::int64_t{minutes} * kTimePerMinute +
                               std::int64_t{seconds} * kTimePerSecond +
@@ -120,7 +120,7 @@ SongTime smpteToTime(const Project& project, int hours, int minutes, int seconds
     return static_cast<SongTime>(std::clamp<std::int64_t>(time, 0, kTopTime));
 }
 
-int timeToFrames(const Project& project, SongTime time) {
+int timeToFrames(const Song& project, SongTime time) {
     const SongTime frame = frameLength(project.frameRateIndex);
     if (frame == 0) return 0;
     return static_cast<int>(time % kTimePerSecond / frame);

@@ -7,7 +7,7 @@
 
 namespace trelvo {
 
-class Project;
+class Song;
 
 inline constexpr SongTime kTimePerSecond = 600;
 inline constexpr SongTime kTimePerMinute = 36000;
@@ -28,24 +28,24 @@ std::uint32_t effectiveTempo(const Marker& tempoMarker);
 //
 // Run it after every change of a tempo marker or of the SMPTE start, and not
 // while another thread converts: the index it rebuilds is read unlocked.
-void computeTempoTimes(Project& project);
+void computeTempoTimes(Song& project);
 
 // Tick to time in 1/600 second through the tempo map, with the SMPTE start.
 // 0 when no tempo marker is in force at 0; a negative tick counts as 0.
 // Computed in 64 bits (the 32-bit formula wraps after 7.7 hours at one tempo);
 // times beyond the 32-bit range stay at its top.
-SongTime tickToTime(const Project& project, Tick position);
+SongTime tickToTime(const Song& project, Tick position);
 
 // Time to tick, resolving to tenths of a second. 0 when no tempo marker is in
 // force at 0 or the time lies before its time. Computed in 64 bits; ticks
 // beyond the Tick range stay at its top.
-Tick timeToTick(const Project& project, SongTime time);
+Tick timeToTick(const Song& project, SongTime time);
 
 // Hours, minutes, seconds and frames at the project's frame rate to time;
 // negative totals count as 0.
-SongTime smpteToTime(const Project& project, int hours, int minutes, int seconds, int frames);
+SongTime smpteToTime(const Song& project, int hours, int minutes, int seconds, int frames);
 
 // The frame within the second; 0 at an unknown frame rate index.
-int timeToFrames(const Project& project, SongTime time);
+int timeToFrames(const Song& project, SongTime time);
 
 }  // namespace trelvo

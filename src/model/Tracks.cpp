@@ -7,9 +7,9 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/MessageFormat.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "model/Song.h"
 
 namespace trelvo {
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kHighestFixedChannel = 15;
 
-bool inUse(const Project& project, int track) {
+bool inUse(const Song& project, int track) {
     return track >= 0 && track < project.trackCount;
 }
 
@@ -27,7 +27,7 @@ void setSequencesTrack(Track& track, int index) {
 }
 
 // Scrolls the arrange view so that the track is visible; true when it moved.
-bool bringIntoView(Project& project, int track) {
+bool bringIntoView(Song& project, int track) {
     ArrangeView& view = project.view;
     const int first = view.firstVisibleTrack;
     int newFirst = first;
@@ -42,7 +42,7 @@ bool bringIntoView(Project& project, int track) {
     return newFirst != first;
 }
 
-bool atTrackLimit(Project& project) {
+bool atTrackLimit(Song& project) {
     if (project.trackCount < kMaxTracks) return false;
     project.requester().showMessage(catalogText(14));
     return true;
@@ -78,7 +78,7 @@ std::string incrementedNumber(std::string_view digits) {
 // Lowers every original's count by the track's aliases of it; when an
 // original of the track is still referred to from elsewhere, puts the counts
 // back and returns false.
-bool releaseTrackAliases(Project& project, int index) {
+bool releaseTrackAliases(Song& project, int index) {
     Sequence* head = project.track(index).sequences;
     for (Sequence* s = head; s != nullptr; s = s->next)
         if (s->isAlias()) --s->original->aliasCount;
@@ -99,7 +99,7 @@ bool holds(const Track& track, const Sequence* sequence) {
 
 }  // namespace
 
-void resetTrack(Project& project, int index) {
+void resetTrack(Song& project, int index) {
     Track& track = project.track(index);
     track.name.assign(formatMessage(catalogText(12), {index + 1}));
     track.port = 0;
@@ -115,7 +115,7 @@ void resetTrack(Project& project, int index) {
     track.automationLane = 0;
 }
 
-void addTrack(Project& project) {
+void addTrack(Song& project) {
     // The menu entry is disabled while playing; the player reads the count.
     if (project.playerRunning() || atTrackLimit(project)) return;
     ModelObserver& observer = project.observer();
@@ -167,7 +167,7 @@ void nextTrackName(Name& name, int track) {
     name.assign(result);
 }
 
-void duplicateTrack(Project& project, int index) {
+void duplicateTrack(Song& project, int index) {
     // The menu entry is disabled while playing; the player walks the table.
     if (project.playerRunning()) return;
     if (!inUse(project, index) || atTrackLimit(project)) return;
@@ -188,7 +188,7 @@ void duplicateTrack(Project& project, int index) {
     observer.updateTransportSwitches();
 }
 
-void deleteTrack(Project& project, int index) {
+void deleteTrack(Song& project, int index) {
     if (!inUse(project, index)) return;
     // The player may be walking the track's sequences and reads the table
     // as it shifts.
@@ -220,7 +220,7 @@ void deleteTrack(Project& project, int index) {
     setActiveTrack(project, project.activeTrack);
 }
 
-void moveTrack(Project& project, int from, int to) {
+void moveTrack(Song& project, int from, int to) {
     if (!inUse(project, from) || !inUse(project, to)) return;
     if (project.playerRunning()) return;  // a drag of the header does nothing while playing
     ModelObserver& observer = project.observer();
@@ -238,7 +238,7 @@ void moveTrack(Project& project, int from, int to) {
     observer.redrawTrackHeader(to);
 }
 
-void setActiveTrack(Project& project, int index) {
+void setActiveTrack(Song& project, int index) {
     if (!inUse(project, index)) return;
     ModelObserver& observer = project.observer();
     const int previous = project.activeTrack;
@@ -255,7 +255,7 @@ void setActiveTrack(Project& project, int index) {
     observer.updateTransportSwitches();
 }
 
-void toggleMute(Project& project, int index) {
+void toggleMute(Song& project, int index) {
     if (!inUse(project, index)) return;
     Track& track = project.track(index);
     const bool muted = track.mute == 0;
@@ -264,7 +264,7 @@ void toggleMute(Project& project, int index) {
     project.observer().redrawTrackHeader(index);
 }
 
-void soloTrack(Project& project, int index) {
+void soloTrack(Song& project, int index) {
     if (!inUse(project, index)) return;
     ModelObserver& observer = project.observer();
     project.track(index).mute = 0;
@@ -279,7 +279,7 @@ void soloTrack(Project& project, int index) {
         observer.redrawTrackHeader(i);
 }
 
-void unmuteAll(Project& project) {
+void unmuteAll(Song& project) {
     for (int i = 0; i < project.trackCount; ++i) {
         Track& track = project.track(i);
         if (track.mute == 0) continue;

@@ -11,8 +11,8 @@
 
 #include "cli/CliMain.h"
 #include "files/ProjectFile.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 #include "support/TemporaryFolder.h"
 
 namespace trelvo::test {

@@ -10,9 +10,9 @@
 
 #include "editing/GridRounding.h"
 #include "model/EventListAppender.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 #include "support/SongBuilder.h"
 
 namespace trelvo::test {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "model/EventListAppender.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 #include "support/SongBuilder.h"
 
 namespace trelvo::test {

@@ -2,10 +2,10 @@
 
 #include "files/ProjectCommands.h"
 #include "files/ProjectFile.h"
-#include "mixer/MixerCommands.h"
-#include "model/ProjectReset.h"
 #include "platform/files/ProgramPaths.h"
 #include "platform/ui/ScriptedFileRequester.h"
+#include "project/MixerCommands.h"
+#include "project/ProjectReset.h"
 #include "settings/EnvironmentSettings.h"
 #include "support/SongBuilder.h"
 #include "support/TemporaryFolder.h"

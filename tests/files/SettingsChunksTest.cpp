@@ -10,8 +10,8 @@
 #include "files/ProjectChunks.h"
 #include "files/ProjectFile.h"
 #include "files/TagRecords.h"
-#include "model/ProjectReset.h"
 #include "platform/memory/Allocation.h"
+#include "project/ProjectReset.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestProject.h"
 

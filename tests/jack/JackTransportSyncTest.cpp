@@ -17,10 +17,10 @@
 #include "midi/PlayerControl.h"
 #include "midi/SyncConnection.h"
 #include "midi/TransportCommands.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "platform/jack/JackTransportSync.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 
 namespace trelvo {
 namespace {

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
+#include "midi/AutomationPlayback.h"
 #include "midi/PlaySession.h"
-#include "mixer/AutomationPlayback.h"
 #include "model/Markers.h"
 #include "model/TimeConversion.h"
 #include "platform/clock/FakeClock.h"

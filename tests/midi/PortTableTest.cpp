@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "midi/PortTable.h"
+#include "model/PortTable.h"
 
 namespace trelvo {
 namespace {

@@ -13,10 +13,10 @@
 #include "midi/SyncConnection.h"
 #include "midi/TransportCommands.h"
 #include "model/Markers.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
 #include "model/TimeConversion.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 #include "support/FakeSyncService.h"
 #include "support/TemporaryFolder.h"
 

@@ -6,9 +6,9 @@
 #include "midi/PlayerControl.h"
 #include "midi/TransportCommands.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SequenceLifecycle.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "project/Project.h"
 #include "support/RecordingMidiOutput.h"
 #include "support/SongBuilder.h"
 

@@ -5,9 +5,9 @@
 
 #include "catalog/Catalog.h"
 #include "mixer/Automation.h"
-#include "mixer/AutomationCommands.h"
 #include "mixer/CurvePoints.h"
 #include "platform/memory/Allocation.h"
+#include "project/AutomationCommands.h"
 #include "support/SongBuilder.h"
 #include "support/TestProject.h"
 

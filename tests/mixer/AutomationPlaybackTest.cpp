@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "mixer/AutomationPlayback.h"
+#include "midi/AutomationPlayback.h"
 #include "support/TestProject.h"
 
 namespace trelvo {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mixer/Mixer.h"
-#include "mixer/MixerCommands.h"
+#include "project/MixerCommands.h"
 #include "support/TestProject.h"
 
 namespace trelvo {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "catalog/Catalog.h"
-#include "model/Project.h"
-#include "model/ProjectReset.h"
+#include "project/Project.h"
+#include "project/ProjectReset.h"
 #include "support/SongBuilder.h"
 #include "support/TestProject.h"
 

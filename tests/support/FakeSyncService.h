@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/SyncService.h"
+#include "platform/sync/SyncService.h"
 
 namespace trelvo::test {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "midi/MidiOutput.h"
 #include "model/ChannelMessages.h"
+#include "platform/midi/MidiOutput.h"
 
 namespace trelvo::test {
 

@@ -5,9 +5,9 @@
 
 #include "model/EventList.h"
 #include "model/EventListAppender.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
+#include "project/Project.h"
 
 namespace trelvo::test {
 

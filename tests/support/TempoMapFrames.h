@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SongUnits.h"
 #include "model/TimeConversion.h"
+#include "project/Project.h"
 
 namespace trelvo::test {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "model/ModelObserver.h"
-#include "model/Project.h"
 #include "model/Sequence.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "project/Project.h"
 #include "support/RecordingMidiOutput.h"
 
 namespace trelvo::test {

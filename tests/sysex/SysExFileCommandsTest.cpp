@@ -6,10 +6,10 @@
 
 #include "catalog/Catalog.h"
 #include "files/FileRequests.h"
+#include "files/SysExFileCommands.h"
 #include "platform/ui/ScriptedFileRequester.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestProject.h"
-#include "sysex/SysExFileCommands.h"
 #include "sysex/SysExTestSupport.h"
 
 namespace trelvo {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "midi/MidiOutput.h"
+#include "midi/SysExSending.h"
+#include "platform/midi/MidiOutput.h"
 #include "support/TestProject.h"
-#include "sysex/SysExSending.h"
 #include "sysex/SysExTestSupport.h"
 
 namespace trelvo {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "files/SyxFile.h"
 #include "platform/memory/Allocation.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestProject.h"
 #include "sysex/SysExTestSupport.h"
-#include "sysex/SyxFile.h"
 
 namespace trelvo {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "files/SyxFile.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestProject.h"
 #include "sysex/SysExTestSupport.h"
-#include "sysex/SyxFile.h"
 
 namespace trelvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "midi/SyncService.h"
 #include "platform/jack/BoundedMpscQueue.h"
+#include "platform/sync/SyncService.h"
 
 namespace trelvo {
 

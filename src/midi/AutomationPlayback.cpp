@@ -1,11 +1,11 @@
-#include "mixer/AutomationPlayback.h"
+#include "midi/AutomationPlayback.h"
 
 #include <cstdint>
 #include <limits>
 
 #include "midi/PortSends.h"
 #include "mixer/Mixer.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -1,11 +1,11 @@
-#include "sysex/SysExFileCommands.h"
+#include "files/SysExFileCommands.h"
 
 #include "catalog/Catalog.h"
 #include "files/FileRequests.h"
-#include "model/Project.h"
+#include "midi/SysExSending.h"
 #include "platform/ui/FileRequester.h"
+#include "project/Project.h"
 #include "sysex/SysExLibrary.h"
-#include "sysex/SysExSending.h"
 
 namespace trelvo {
 

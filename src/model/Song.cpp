@@ -1,4 +1,4 @@
-#include "model/Project.h"
+#include "model/Song.h"
 
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
@@ -17,7 +17,7 @@ public:
     }
 };
 
-// None holds state, so sharing them between projects shares nothing.
+// None holds state, so sharing them between songs shares nothing.
 SilentRequester silentRequester;
 SilentObserver silentObserver;
 NoMidiOutput noMidiOutput;
@@ -36,18 +36,18 @@ void releaseChain(Sequence* sequence) {
 
 }  // namespace
 
-Project::Project() : Project(silentRequester, silentObserver, noMidiOutput) {}
+Song::Song() : Song(silentRequester, silentObserver, noMidiOutput) {}
 
-Project::Project(Requester& requester, ModelObserver& observer)
-    : Project(requester, observer, noMidiOutput) {}
+Song::Song(Requester& requester, ModelObserver& observer)
+    : Song(requester, observer, noMidiOutput) {}
 
-Project::Project(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput)
+Song::Song(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput)
     : requester_(&requester), observer_(&observer), midiOutput_(&midiOutput) {
     for (int i = 0; i < kMaxTracks; ++i)
         resetTrack(*this, i);
 }
 
-Project::~Project() {
+Song::~Song() {
     for (int i = 0; i < kMaxTracks; ++i) {
         releaseChain(track(i).sequences);
         if (Sequence* pending = row(i).pendingSequence) {

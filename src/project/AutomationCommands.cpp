@@ -1,13 +1,13 @@
-#include "mixer/AutomationCommands.h"
+#include "project/AutomationCommands.h"
 
 #include <cstdint>
 
 #include "mixer/Automation.h"
 #include "mixer/Mixer.h"
 #include "model/AppendEvent.h"
-#include "model/Project.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -1,11 +1,11 @@
-#include "mixer/MixerCommands.h"
+#include "project/MixerCommands.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "mixer/Mixer.h"
-#include "model/Project.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

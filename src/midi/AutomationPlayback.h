@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "midi/PortTable.h"
 #include "mixer/Automation.h"
+#include "model/PortTable.h"
 #include "model/SongUnits.h"
 #include "platform/clock/Clock.h"
 

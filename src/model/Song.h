@@ -5,13 +5,6 @@
 #include <cstdint>
 
 #include "common/RelaxedAtomic.h"
-#include "instruments/InstrumentLibrary.h"
-#include "midi/MidiOutput.h"
-#include "midi/PortTable.h"
-#include "mixer/Automation.h"
-#include "mixer/ControllerTransformer.h"
-#include "mixer/Mixer.h"
-#include "model/EditorView.h"
 #include "model/MarkerList.h"
 #include "model/Metronome.h"
 #include "model/ModelObserver.h"
@@ -20,8 +13,8 @@
 #include "model/SongUnits.h"
 #include "model/SyncSettings.h"
 #include "model/Track.h"
+#include "platform/midi/MidiOutput.h"
 #include "platform/ui/Requester.h"
-#include "sysex/SysExLibrary.h"
 
 namespace trelvo {
 
@@ -66,21 +59,22 @@ struct ArrangeView {
     std::uint16_t followSwitch = 0;       // the view follows the song position
 };
 
-// Everything that belongs to one song, passed to the operations that read and
-// change it. The requester, the observer and the MIDI output are how the
-// operations reach the user and the world outside the model; they outlive
-// the project.
+// The song itself: tracks, sequences, markers, positions and the play state,
+// what the model and the editing operations work on. The requester, the
+// observer and the MIDI output are how the operations reach the user and the
+// world outside the model; they outlive the song. The program-wide state
+// around it (ports, mixer, SysEx, instruments) is Project's, one layer up.
 //
 // Owns every sequence reachable from it: those in the track lists, in the
 // pending slots and in the clipboard, and the markers.
-class Project {
+class Song {
 public:
-    Project();  // shows nothing, tells nobody, sends nothing: for tools and tests
-    Project(Requester& requester, ModelObserver& observer);
-    Project(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput);
-    ~Project();
-    Project(const Project&) = delete;
-    Project& operator=(const Project&) = delete;
+    Song();  // shows nothing, tells nobody, sends nothing: for tools and tests
+    Song(Requester& requester, ModelObserver& observer);
+    Song(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput);
+    ~Song();
+    Song(const Song&) = delete;
+    Song& operator=(const Song&) = delete;
 
     Requester& requester() const { return *requester_; }
     ModelObserver& observer() const { return *observer_; }
@@ -124,16 +118,8 @@ public:
     SequenceClipboard clipboard;
     SelectionSummary selection;
     ArrangeView view;
-    EditorView editorView;
     Metronome metronome;
     SyncSettings sync;
-
-    PortTable ports;
-    Mixer mixer;
-    Automation automation;
-    TransformerList transformers;
-    SysExLibrary sysex;
-    InstrumentLibrary instruments;
 
     Track& track(int index) { return tracks[static_cast<std::size_t>(index)]; }
     const Track& track(int index) const { return tracks[static_cast<std::size_t>(index)]; }

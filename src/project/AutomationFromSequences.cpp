@@ -5,9 +5,9 @@
 
 #include "catalog/Catalog.h"
 #include "mixer/Automation.h"
-#include "mixer/AutomationCommands.h"
 #include "model/EventList.h"
-#include "model/Project.h"
+#include "project/AutomationCommands.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

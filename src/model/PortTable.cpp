@@ -1,4 +1,4 @@
-#include "midi/PortTable.h"
+#include "model/PortTable.h"
 
 namespace trelvo {
 

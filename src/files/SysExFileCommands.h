@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sysex/SyxFile.h"
+#include "files/SyxFile.h"
 
 namespace trelvo {
 

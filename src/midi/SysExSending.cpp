@@ -1,10 +1,10 @@
-#include "sysex/SysExSending.h"
+#include "midi/SysExSending.h"
 
 #include <algorithm>
 
 #include "midi/PortSends.h"
-#include "midi/PortTable.h"
-#include "model/Project.h"
+#include "model/PortTable.h"
+#include "project/Project.h"
 #include "sysex/SysExLibrary.h"
 
 namespace trelvo {

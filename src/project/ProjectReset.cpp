@@ -1,12 +1,12 @@
-#include "model/ProjectReset.h"
+#include "project/ProjectReset.h"
 
 #include "catalog/Catalog.h"
 #include "model/Markers.h"
-#include "model/Project.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
 #include "model/Tracks.h"
+#include "project/Project.h"
 
 namespace trelvo {
 

@@ -1,4 +1,4 @@
-#include "sysex/SyxFile.h"
+#include "files/SyxFile.h"
 
 #include <optional>
 #include <string>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "catalog/Catalog.h"
-#include "model/Project.h"
 #include "platform/files/ReadFile.h"
+#include "project/Project.h"
 #include "sysex/SysExLibrary.h"
 
 namespace trelvo {

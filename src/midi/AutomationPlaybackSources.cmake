@@ -1,0 +1,1 @@
+target_sources(trelvo_midi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/AutomationPlayback.cpp)

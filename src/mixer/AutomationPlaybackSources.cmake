@@ -1,1 +1,0 @@
-target_sources(trelvo_core PRIVATE ${CMAKE_CURRENT_LIST_DIR} / AutomationPlayback.cpp)

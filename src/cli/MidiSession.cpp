@@ -12,8 +12,8 @@
 #include "midi/PortSends.h"
 #include "model/Markers.h"
 #include "model/PositionText.h"
-#include "platform/jack/JackTransportSync.h"
 #include "platform/midi/RouterChoice.h"
+#include "platform/midi/SyncChoice.h"
 #include "project/MixerCommands.h"
 #include "settings/EnvironmentConfig.h"
 
@@ -176,8 +176,9 @@ bool MidiSession::startThreads() {
 }
 
 bool MidiSession::connectSync() {
-    syncService_ = std::make_unique<JackTransportSync>();
-    const SyncServiceOpening opening = syncService_->open();
+    SyncChoice choice = openSyncService(*router_);
+    syncService_ = std::move(choice.service);
+    const SyncServiceOpening opening = choice.opening;
     reportSyncServiceOpening(requester_, opening);
     sync_ = std::make_unique<SyncConnection>(
         project_, opening == SyncServiceOpening::Opened ? syncService_.get() : nullptr);

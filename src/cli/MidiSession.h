@@ -22,10 +22,6 @@
 #include "project/Project.h"
 #include "settings/EnvironmentSettings.h"
 
-namespace trelvo {
-class JackTransportSync;
-}
-
 namespace trelvo::cli {
 
 // "N=CLUSTER": a port 0..15 and the cluster it links to.
@@ -106,7 +102,8 @@ public:
     void sendProgramsAndMix();
     // Player and thru threads; false (reported) when the player can't start.
     bool startThreads();
-    // Connects to JACK transport; false (reported) when it can't.
+    // Connects to the sync service of the routing service in use (JACK
+    // transport on JACK); false (reported) when it can't.
     bool connectSync();
 
     // Waits up to the deadline, or until interrupted, or until `done` says
@@ -138,7 +135,7 @@ private:
     SilentObserver observer_;
     Project project_;
     std::unique_ptr<MidiNode> node_;
-    std::unique_ptr<JackTransportSync> syncService_;
+    std::unique_ptr<SyncService> syncService_;
     std::unique_ptr<SyncConnection> sync_;
     NoSync noSync_;
     std::unique_ptr<PlayerThread> player_;

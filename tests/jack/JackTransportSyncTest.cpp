@@ -17,8 +17,12 @@
 #include "midi/PlayerControl.h"
 #include "midi/SyncConnection.h"
 #include "midi/TransportCommands.h"
+#include "platform/clock/MonotonicClock.h"
+#include "platform/jack/JackRouter.h"
 #include "platform/jack/JackTransportSync.h"
+#include "platform/midi/SyncChoice.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "platform/virtual/InProcessRouter.h"
 #include "project/Project.h"
 #include "project/ProjectReset.h"
 
@@ -203,6 +207,39 @@ TEST(JackTransportSyncMissingTest, WithoutAServerTheServiceIsMissingAndCannotCon
     sync.locate(1.0);
     sync.stop();
     EXPECT_FALSE(sync.takeRequest());
+}
+
+// The sync service follows the routing service: on JACK it is the transport
+// the other clients see; with the in-process router it reaches nobody, even
+// while a JACK server runs.
+TEST_F(JackTransportSyncTest, TheSyncChoiceFollowsTheRouter) {
+    MonotonicClock clock;
+    std::string failure;
+    const std::unique_ptr<JackRouter> jack = JackRouter::open(clock, failure);
+    ASSERT_NE(jack, nullptr) << failure;
+    SyncChoice onJack = openSyncService(*jack);
+    ASSERT_EQ(onJack.opening, SyncServiceOpening::Opened);
+    ASSERT_TRUE(onJack.service->connect());
+    onJack.service->start();
+    EXPECT_TRUE(peer_->waitFor(JackTransportRolling));
+    onJack.service->stop();
+    ASSERT_TRUE(peer_->waitFor(JackTransportStopped));
+    const jack_nframes_t stoppedAt = peer_->frame();
+
+    InProcessRouter internal(clock);
+    SyncChoice alone = openSyncService(internal);
+    ASSERT_EQ(alone.opening, SyncServiceOpening::Opened);
+    ASSERT_TRUE(alone.service->connect());
+    alone.service->locate(1.0);
+    alone.service->start();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(peer_->state(), JackTransportStopped);
+    EXPECT_EQ(peer_->frame(), stoppedAt);
+    peer_->start();
+    ASSERT_TRUE(peer_->waitFor(JackTransportRolling));
+    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(alone.service->takeRequest());
+    peer_->stop();
 }
 
 struct IdlePlayer final : PlayerControl {

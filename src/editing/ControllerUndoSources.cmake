@@ -1,4 +1,4 @@
-# controller operations (6.2), undo (6.4), editor commands
+# Controller operations, the editor's undo history and the editor commands.
 target_sources(trelvo_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControllerLanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControllerOperations.cpp

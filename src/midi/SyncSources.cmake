@@ -1,1 +1,1 @@
-target_sources(trelvo_core PRIVATE ${CMAKE_CURRENT_LIST_DIR} / SyncConnection.cpp)
+target_sources(trelvo_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SyncConnection.cpp)

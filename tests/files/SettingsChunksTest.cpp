@@ -145,7 +145,7 @@ void fillSettings(Project& p) {
     p.smpteStart = 36000;
     p.frameRateIndex = 2;
     p.sync.connected = 1;
-    p.samplerProjectPath.assign("Work:Songs/demo.kproj");
+    p.samplerProjectPath.assign("/home/me/Songs/demo.kproj");
 
     OutputPort& out0 = p.ports.output(0);
     out0.clusterName.assign("out.0");
@@ -242,8 +242,8 @@ TEST_F(SettingsChunksTest, SavingAndLoadingKeepsEverySetting) {
     EXPECT_EQ(p.frameRateIndex, 2);
     EXPECT_EQ(p.sync.connected, 1);
     EXPECT_EQ(services.syncRequests, (std::vector<bool>{false, true}));
-    EXPECT_EQ(p.samplerProjectPath, "Work:Songs/demo.kproj");
-    EXPECT_EQ(services.samplerProjects, Messages{"Work:Songs/demo.kproj"});
+    EXPECT_EQ(p.samplerProjectPath, "/home/me/Songs/demo.kproj");
+    EXPECT_EQ(services.samplerProjects, Messages{"/home/me/Songs/demo.kproj"});
 
     const OutputPort& out0 = p.ports.output(0);
     EXPECT_EQ(out0.clusterName, "out.0");

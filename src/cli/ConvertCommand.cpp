@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/CliCommands.h"
+#include "cli/PortCheck.h"
 #include "cli/SongFiles.h"
 #include "model/ModelObserver.h"
 #include "platform/ui/ConsoleRequester.h"
@@ -25,7 +26,7 @@ int runConvertCommand(CliContext& context) {
     ConsoleRequester requester(context.err);
     SilentObserver observer;
     Project project(requester, observer);
-    if (!openSong(project, in)) {
+    if (!openSong(project, in, portCheckingLoadOptions(context))) {
         context.err << "trelvo-cli convert: cannot read \"" << in << "\"\n";
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "cli/CliCommands.h"
 #include "cli/DebugLinesToStandardError.h"
 #include "cli/JsonText.h"
+#include "cli/PortCheck.h"
 #include "cli/ProjectJson.h"
 #include "cli/SongFiles.h"
 #include "model/ModelObserver.h"
@@ -28,7 +29,7 @@ int runDumpCommand(CliContext& context) {
     bool opened = false;
     {
         DebugLinesToStandardError redirect;
-        opened = openSong(project, file);
+        opened = openSong(project, file, portCheckingLoadOptions(context));
     }
     nlohmann::ordered_json messages = nlohmann::ordered_json::array();
     for (const RequesterCall& call : requester.calls())

@@ -16,6 +16,7 @@
 #include "cli/EditObserver.h"
 #include "cli/EditRequester.h"
 #include "cli/EditScript.h"
+#include "cli/PortCheck.h"
 #include "cli/SongFiles.h"
 #include "editing/EditorSession.h"
 #include "project/Project.h"
@@ -114,7 +115,7 @@ int runEditCommand(CliContext& context) {
     bool opened = false;
     {
         DebugLinesToStandardError redirect;
-        opened = openSong(project, in);
+        opened = openSong(project, in, portCheckingLoadOptions(context));
     }
     if (!opened) {
         context.err << "trelvo-cli edit: cannot read \"" << in << "\"\n";

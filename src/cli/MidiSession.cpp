@@ -16,6 +16,7 @@
 #include "platform/midi/SyncChoice.h"
 #include "project/MixerCommands.h"
 #include "settings/EnvironmentConfig.h"
+#include "settings/SettingLimits.h"
 
 namespace trelvo::cli {
 
@@ -44,6 +45,10 @@ bool parsePortChoice(std::string_view text, PortChoice& choice) {
     return true;
 }
 
+bool isOption(std::string_view word, std::string_view name) {
+    return word.starts_with(name) && (word.size() == name.size() || word[name.size()] == '=');
+}
+
 bool takeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
                      std::string_view& value) {
     const std::string_view word = args[i];
@@ -64,8 +69,8 @@ OptionTaken takeSessionOption(const std::vector<std::string>& args, std::size_t&
         options.sync = true;
         return OptionTaken::Yes;
     }
-    if (word.starts_with("--port") || word.starts_with("--input")) {
-        const bool input = word.starts_with("--input");
+    if (isOption(word, "--port") || isOption(word, "--input")) {
+        const bool input = isOption(word, "--input");
         const std::string_view name = input ? "--input" : "--port";
         PortChoice choice;
         if (!takeOptionValue(args, i, name, value) || !parsePortChoice(value, choice)) {
@@ -75,7 +80,7 @@ OptionTaken takeSessionOption(const std::vector<std::string>& args, std::size_t&
         (input ? options.inputs : options.ports).push_back(std::move(choice));
         return OptionTaken::Yes;
     }
-    if (word.starts_with("--seconds")) {
+    if (isOption(word, "--seconds")) {
         double seconds = 0;
         if (!takeOptionValue(args, i, "--seconds", value) || !parseNumber(value, seconds) ||
             !(seconds > 0)) {
@@ -122,16 +127,16 @@ bool MidiSession::openMidi() {
     if (!note.empty()) context_.err << "trelvo-cli: " << note << "\n";
     if (!router_) return false;
     node_ = std::make_unique<MidiNode>(router_.get(), project_.songPosition,
-                                       std::size_t{settings_.sysex_buffer_size} * 1024);
+                                       sysexReceiveBufferBytes(settings_));
     project_.setMidiOutput(*node_);
     openMidiServices(project_, *node_);
     return true;
 }
 
 bool MidiSession::openSong(const std::string& file) {
-    const std::vector<std::string> clusters = node_->clusters();
+    // The links open in linkPorts, where --port and --input replace names.
     ProjectLoadOptions load;
-    load.clusters = std::span<const std::string>(clusters);
+    load.listClusters = [this] { return node_->clusters(); };
     if (cli::openSong(project_, file, load)) return true;
     context_.err << "trelvo-cli: cannot read '" << file << "' as a project or a MIDI file\n";
     return false;

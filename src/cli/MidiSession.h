@@ -31,6 +31,10 @@ struct PortChoice {
 };
 bool parsePortChoice(std::string_view text, PortChoice& choice);
 
+// The word is the option: exactly its name, or its name and "=value"
+// ("--ports" is not "--port").
+bool isOption(std::string_view word, std::string_view name);
+
 // An option's value: the next word, or the text after '=' in "--name=value";
 // `i` moves past what was taken.
 bool takeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
@@ -120,6 +124,8 @@ public:
     ClockTime deadlineAfter(std::optional<double> seconds);
 
     Project& project() { return project_; }
+    MidiRouter& router() { return *router_; }
+    MidiNode& node() { return *node_; }
     const TransportLinks& links() const { return *links_; }
     PlayerThread& player() { return *player_; }
     const EnvironmentSettings& settings() const { return settings_; }

@@ -35,7 +35,7 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
         if (taken == OptionTaken::Yes) continue;
         if (word == "--loop") {
             options.loop = true;
-        } else if (word.starts_with("--from")) {
+        } else if (isOption(word, "--from")) {
             if (!takeOptionValue(args, i, "--from", value) || !parseNumber(value, options.from) ||
                 options.from < 0) {
                 err << "trelvo-cli: --from needs a tick of 0 or more\n";

@@ -1,3 +1,3 @@
 target_sources(trelvo_cli PRIVATE MidiSession.cpp PlayCommand.cpp RecordCommand.cpp
-               InterruptWatch.cpp)
+               InterruptWatch.cpp PortCheck.cpp)
 target_link_libraries(trelvo_cli PUBLIC trelvo_midi_backends)

@@ -36,13 +36,13 @@ std::optional<RecordOptions> parseRecordOptions(const std::vector<std::string>& 
         const OptionTaken taken = takeSessionOption(args, i, options.session, err);
         if (taken == OptionTaken::Bad) return std::nullopt;
         if (taken == OptionTaken::Yes) continue;
-        if (word.starts_with("--project")) {
+        if (isOption(word, "--project")) {
             if (!takeOptionValue(args, i, "--project", value) || value.empty()) {
                 err << "trelvo-cli: --project needs a file\n";
                 return std::nullopt;
             }
             options.project = std::string(value);
-        } else if (word.starts_with("--track")) {
+        } else if (isOption(word, "--track")) {
             if (!takeOptionValue(args, i, "--track", value) || !parseNumber(value, options.track) ||
                 options.track < 0 || options.track >= kMaxTracks) {
                 err << "trelvo-cli: --track needs a track from 0 to " << kMaxTracks - 1 << "\n";

@@ -1,4 +1,4 @@
-# Controller operations, the undo history and the editor commands.
+# Controller operations, the editor's undo history and the editor commands.
 target_sources(trelvo_editing PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControllerLanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControllerOperations.cpp

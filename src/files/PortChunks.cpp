@@ -18,10 +18,12 @@ constexpr std::uint16_t kSlotTagStep = 0x20;
 constexpr std::uint16_t kSlotName = 0x02;
 constexpr std::uint16_t kSlotFirstChannel = 0x10;
 
-// Without a list of clusters there is no MIDI service to compare with.
+// Output and input names alike; without a way to list clusters there is no
+// MIDI service to compare with.
 void checkCluster(ProjectLoad& load, std::string_view name) {
-    if (load.portMismatchFound || !load.options.clusters || name.empty()) return;
-    if (clusterExists(name, *load.options.clusters)) return;
+    if (load.portMismatchFound || !load.options.listClusters || name.empty()) return;
+    if (!load.clusters) load.clusters = load.options.listClusters();
+    if (clusterExists(name, *load.clusters)) return;
     load.portMismatchFound = true;
     load.project.requester().showMessage(catalogText(226));
 }
@@ -102,6 +104,7 @@ void readInputPortChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
     while (auto record = records.next()) {
         if (record->tag != 0x0002) continue;
         if (index == kInputPorts) return;
+        checkCluster(load, record->text());
         load.project.ports.input(index++).clusterName.assign(record->text());
     }
 }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +27,8 @@ struct ProjectLoad {
         std::uint32_t originalIdentity;
     };
     std::vector<PendingAlias> aliases;
+    // The routing service's clusters, listed when the first port name comes.
+    std::optional<std::vector<std::string>> clusters{};
     // The foreign-configuration message is shown once per file.
     bool portMismatchFound = false;
 };

@@ -98,7 +98,7 @@ void openStartProject(FileCommandContext& context,
     } else {
         return;
     }
-    if (!loadProject(project, path)) return;
+    if (!loadProject(project, path, context.load)) return;
     if (file) project.projectPath.assign(file->string());
     afterLoad(project);
 }
@@ -106,7 +106,8 @@ void openStartProject(FileCommandContext& context,
 void loadProjectFromPath(FileCommandContext& context) {
     Project& project = context.project;
     if (project.playerRunning()) project.observer().stopPlayback();
-    if (!loadProject(project, project.projectPath.c_str())) project.projectPath.clear();
+    if (!loadProject(project, project.projectPath.c_str(), context.load))
+        project.projectPath.clear();
     project.observer().updateTitle();
     afterLoad(project);
 }
@@ -154,7 +155,7 @@ void saveAsStartProjectCommand(FileCommandContext& context) {
     const std::string question =
         std::string(catalogText(267)) + context.environment.start_project + "'?";
     if (project.requester().askQuestion(question, catalogText(78)) != 1) return;
-    saveTo(context, context.paths.resolveForWrite(context.environment.start_project));
+    saveTo(context, context.paths.resolveForWriteMakingFolder(context.environment.start_project));
 }
 
 void importSmfCommand(FileCommandContext& context) {

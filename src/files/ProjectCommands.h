@@ -6,6 +6,7 @@
 
 #include "common/FixedString.h"
 #include "files/FileRequests.h"
+#include "files/ProjectFile.h"
 
 namespace trelvo {
 
@@ -22,6 +23,10 @@ struct FileCommandContext {
     FileRequester& files;
     const EnvironmentSettings& environment;
     const ProgramPaths& paths;
+    // What loading a project needs of the services: the port check against
+    // the routing service's clusters, the links of the file's ports, sync and
+    // the sampler. Without them names are taken unchecked and left unlinked.
+    ProjectLoadOptions load{};
 };
 
 // Asks for a file of a kind to load; on OK its path is the kind's file path

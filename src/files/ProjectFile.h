@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trelvo {
 
@@ -15,9 +14,15 @@ class Project;
 // a program without them: port names are taken unchecked, the sync switch is
 // kept as the file has it (so saving again keeps it), and no sampler is asked.
 struct ProjectLoadOptions {
-    // The clusters the MIDI routing service lists; the file's output port
-    // names are checked against them.
-    std::optional<std::span<const std::string>> clusters;
+    // Lists the clusters of the MIDI routing service; asked once per load,
+    // when the file first names a port. The file's output and input port
+    // names are checked against the list, and a name that is not there shows
+    // the foreign-configuration message, once per load. None: no service to
+    // compare with, the names are taken unchecked.
+    std::function<std::vector<std::string>()> listClusters;
+    // Opens the links of the ports the file names, once every chunk is read.
+    // None: the caller links them (a command that chooses ports of its own).
+    std::function<void(Project&)> openPortLinks;
     // Connects (true) or disconnects (false) external sync, leaving
     // project.sync.connected as reached and reporting a refusal itself.
     std::function<void(Project&, bool connect)> setSyncConnection;

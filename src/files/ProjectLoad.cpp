@@ -177,6 +177,7 @@ bool loadProject(Project& project, const std::filesystem::path& file,
     linkAliases(load);
     repairSong(project);
     computeTempoTimes(project);
+    if (options.openPortLinks) options.openPortLinks(project);
     return true;
 }
 

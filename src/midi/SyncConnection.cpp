@@ -15,8 +15,8 @@ namespace trelvo {
 namespace {
 
 // These texts belong to the service, not to the catalog.
-constexpr std::string_view kConnectFailed = "Could not connect to eXtreamSync";
-constexpr std::string_view kNoInterface = "Could not obtain eXtreamSync interface";
+constexpr std::string_view kConnectFailed = "Could not connect to JACK transport";
+constexpr std::string_view kNoInterface = "Could not obtain a JACK transport client";
 
 // Seconds to 1/600 s, truncated; what lies outside the time axis (before 0,
 // NaN, beyond its top) is held at its ends.
@@ -85,8 +85,8 @@ void SyncConnection::announceStart() {
     for (;;) {
         if (const std::optional<SyncRequest> reply = service_->takeRequest()) {
             if (reply->type != sync_request::kStartAcknowledged) {
-                std::fprintf(options_.debugOutput, "got unexpected eXtreamSync message type: %d\n",
-                             reply->type);
+                std::fprintf(options_.debugOutput,
+                             "got unexpected JACK transport message type: %d\n", reply->type);
                 std::fflush(options_.debugOutput);
             }
             return;

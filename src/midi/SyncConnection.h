@@ -40,7 +40,7 @@ public:
     bool connected() const { return connected_; }
 
     // Nothing when connected; otherwise connects, or shows "Could not connect
-    // to eXtreamSync".
+    // to JACK transport".
     void connectSync();
     void disconnectSync();
     // connectSync or disconnectSync: what loading a project and starting a
@@ -77,8 +77,8 @@ private:
     bool connected_ = false;
 };
 
-// At start-up: a service without its interface is reported ("Could not
-// obtain eXtreamSync interface"); a missing one is not.
+// At start-up: a service that would not let us in is reported ("Could not
+// obtain a JACK transport client"); a missing one is not.
 void reportSyncServiceOpening(Requester& requester, SyncServiceOpening opening);
 
 }  // namespace trelvo

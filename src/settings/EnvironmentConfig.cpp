@@ -105,7 +105,7 @@ bool readEnvironmentConfig(EnvironmentSettings& settings, const ProgramPaths& pa
 }
 
 IoStatus writeEnvironmentConfig(const EnvironmentSettings& settings, const ProgramPaths& paths) {
-    return writeFileAtomically(paths.resolveForWrite(kEnvironmentConfigName),
+    return writeFileAtomically(paths.resolveForWriteMakingFolder(kEnvironmentConfigName),
                                formatEnvironmentConfig(settings));
 }
 

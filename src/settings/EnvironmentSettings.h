@@ -22,7 +22,7 @@ struct EnvironmentSettings {
     std::string path_korvane = "Korvane";
     std::string start_project = "PROGDIR:System/Autoload.trelvo";
     std::uint16_t start_project_active = 0;
-    std::uint8_t keyboard_type = 1;  // transport keys: 0 = Amiga layout, 1 = PC layout
+    std::uint8_t keyboard_type = 1;  // transport keys: 0 = keypad layout, 1 = PC layout
     std::uint16_t mouse_wheel_swap = 0;
     std::int8_t player_priority = 40;
     std::int8_t thru_priority = 30;

@@ -22,7 +22,7 @@ std::size_t sysexReceiveBufferBytes(const EnvironmentSettings& settings) {
 }
 
 TransportKeyLayout transportKeyLayoutOf(const EnvironmentSettings& settings) {
-    return settings.keyboard_type == 0 ? TransportKeyLayout::Amiga : TransportKeyLayout::Pc;
+    return settings.keyboard_type == 0 ? TransportKeyLayout::Keypad : TransportKeyLayout::Pc;
 }
 
 }  // namespace trelvo

@@ -28,10 +28,10 @@ std::uint8_t screenDepthOf(const EnvironmentSettings& settings);
 // The MIDI input's SysEx receive buffer in bytes, at least 1 kB.
 std::size_t sysexReceiveBufferBytes(const EnvironmentSettings& settings);
 
-enum class TransportKeyLayout { Amiga, Pc };
+enum class TransportKeyLayout { Keypad, Pc };
 
-// The numeric keypad layout of the transport keys: 0 is the Amiga layout;
-// anything else, like the default 1, the PC layout.
+// The layout the transport keys follow: 0 the keypad layout (Rec on *, Fast
+// on [ and ]); anything else, like the default 1, the PC layout.
 TransportKeyLayout transportKeyLayoutOf(const EnvironmentSettings& settings);
 
 }  // namespace trelvo

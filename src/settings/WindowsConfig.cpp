@@ -51,7 +51,7 @@ bool readWindowsConfig(WindowPositions& positions, const ProgramPaths& paths) {
 }
 
 IoStatus writeWindowsConfig(const WindowPositions& positions, const ProgramPaths& paths) {
-    return writeFileAtomically(paths.resolveForWrite(kWindowsConfigName),
+    return writeFileAtomically(paths.resolveForWriteMakingFolder(kWindowsConfigName),
                                formatWindowsConfig(positions));
 }
 

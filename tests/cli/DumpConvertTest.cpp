@@ -6,6 +6,8 @@
 
 #include "cli/CliMain.h"
 #include "cli/JsonText.h"
+#include "files/ProjectFile.h"
+#include "project/Project.h"
 #include "support/TemporaryFolder.h"
 
 namespace trelvo {
@@ -100,6 +102,64 @@ TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
     };
     EXPECT_EQ(events(midi), events(project));
     EXPECT_EQ(events(project), events(again));
+}
+
+// The internal router lists no clusters: every port name a file gives is
+// missing there.
+TEST(PortCheckTest, DumpConvertAndEditShowTheForeignConfigurationOncePerLoad) {
+    test::TemporaryFolder folder;
+    Project song;
+    const auto plain = folder / "plain.trelvo";
+    ASSERT_TRUE(saveProject(song, plain));
+    song.ports.output(0).clusterName.assign("out.synth:in");
+    song.ports.output(1).clusterName.assign("out.other:in");
+    song.ports.input(0).clusterName.assign("in.keys:out");
+    const auto named = folder / "named.trelvo";
+    ASSERT_TRUE(saveProject(song, named));
+    const std::string foreign =
+        "This project was created in another midi configuration.\nPlease adjust port settings.";
+
+    auto dumped = [&](const std::filesystem::path& file) {
+        const Outcome outcome = run({"--midi", "internal", "dump", file.string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return nlohmann::json::parse(outcome.out);
+    };
+    EXPECT_EQ(dumped(plain)["messages"], nlohmann::json::array());
+    const auto dump = dumped(named);
+    EXPECT_EQ(dump["messages"], nlohmann::json::array({foreign}));
+    EXPECT_EQ(dump["outputs"][1]["cluster"], "out.other:in");  // taken all the same
+
+    const auto out = folder / "out.trelvo";
+    const auto script = folder.write("script.edit", "");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"convert", named.string(), out.string()},
+          std::vector<std::string>{"edit", named.string(), out.string(), script.string()}}) {
+        std::vector<std::string> words = {"--midi", "internal"};
+        words.insert(words.end(), command.begin(), command.end());
+        const Outcome outcome = run(words);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, foreign + "\n") << command[0];
+    }
+}
+
+TEST(ConvertCommandTest, AFolderThatDoesNotExistFailsAndIsNotMade) {
+    test::TemporaryFolder folder;
+    const auto midi = folder.write("song.mid", kSmallSmf);
+    struct Case {
+        const char* out;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"typo/dir/x.trelvo", "Could not save project: No such file or directory\n"},
+        {"typo/dir/x.mid", "Could not save file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const Outcome outcome = run({"convert", midi.string(), (folder / c.out).string()});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err.find(c.shown), 0u) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "typo"));
+    }
 }
 
 TEST(JsonTextTest, ValidUtf8StaysAndOtherBytesAreLatin1) {

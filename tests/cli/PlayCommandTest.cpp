@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -68,6 +69,12 @@ TEST_F(PlayCommandTest, ArgumentErrorsExitWithStatus2) {
         {{file, "--seconds", "0"}, "--seconds needs a number above 0"},
         {{file, "--seconds", "nan"}, "--seconds needs a number above 0"},
         {{file, "--seconds=-2"}, "--seconds needs a number above 0"},
+        // Only the option's own name, alone or with "=", is the option.
+        {{file, "--ports", "0=out.synth:in"}, "unexpected '--ports'"},
+        {{file, "--inputs=0=in.keys"}, "unexpected '--inputs=0=in.keys'"},
+        {{file, "--portal"}, "unexpected '--portal'"},
+        {{file, "--fromage", "3"}, "unexpected '--fromage'"},
+        {{file, "--seconds2"}, "unexpected '--seconds2'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"play"};
@@ -78,6 +85,18 @@ TEST_F(PlayCommandTest, ArgumentErrorsExitWithStatus2) {
         EXPECT_NE(outcome.err.find(c.printed), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+TEST_F(PlayCommandTest, RecordTakesOnlyItsOwnOptionNames) {
+    const std::string out = (folder_ / "take.trelvo").string();
+    for (const char* word : {"--projects", "--tracks", "--ports", "--inputs", "--secondsx"}) {
+        SCOPED_TRACE(word);
+        const Outcome outcome = run({"record", out, word, "1"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find(std::string("unexpected '") + word + "'"), std::string::npos)
+            << outcome.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(PlayCommandTest, AFileThatIsNoSongExitsWithStatus1) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalog/Catalog.h"
 #include "files/ProjectCommands.h"
 #include "files/ProjectFile.h"
 #include "platform/files/ProgramPaths.h"
@@ -100,6 +101,7 @@ TEST_F(ProjectCommandsTest, NewLoadsTheActiveStartProjectWithoutTakingItsPath) {
     addSequence(song.project, 0, 0, 1024);
     test::TestProject startSong;
     addSequence(startSong.project, 0, 2048, 3072);
+    std::filesystem::create_directories(folder / "prog/System");
     ASSERT_TRUE(saveProject(startSong.project, folder / "prog/System/Autoload.trelvo"));
     environment.start_project_active = 1;
     song.project.projectPath.assign("/somewhere/old.trelvo");
@@ -148,6 +150,30 @@ TEST_F(ProjectCommandsTest, AFailedLoadEmptiesTheProjectPath) {
     loadProjectCommand(context);
     EXPECT_EQ(song.project.projectPath, (folder / "there.trelvo").string());
     EXPECT_TRUE(song.observer.called("refreshAll"));
+}
+
+TEST_F(ProjectCommandsTest, LoadAndTheStartProjectCheckThePortNamesAndLinkThem) {
+    test::TestProject named;
+    named.project.ports.output(0).clusterName.assign("out.synth");
+    named.project.ports.input(0).clusterName.assign("in.gone");
+    ASSERT_TRUE(saveProject(named.project, folder / "song.trelvo"));
+    std::filesystem::create_directories(folder / "prog/System");
+    ASSERT_TRUE(saveProject(named.project, folder / "prog/System/Autoload.trelvo"));
+    environment.start_project_active = 1;
+    std::vector<std::string> linked;
+    context.load.listClusters = [] { return std::vector<std::string>{"out.synth"}; };
+    context.load.openPortLinks = [&](Project& p) {
+        linked.emplace_back(p.ports.input(0).clusterName.view());
+    };
+
+    files.queueAnswer((folder / "song.trelvo").string());
+    loadProjectCommand(context);
+    song.requester.queueAnswer(1);  // Yes, a new project: the start project loads
+    newProjectCommand(context);
+
+    const std::string foreign(catalogText(226));
+    EXPECT_EQ(song.requester.messages(), (Messages{foreign, foreign}));  // once per load
+    EXPECT_EQ(linked, (Messages{"in.gone", "in.gone"}));
 }
 
 TEST_F(ProjectCommandsTest, SaveAsStartProjectAsksWithThePath) {

@@ -86,13 +86,17 @@ std::vector<std::string> transformerNames(const Project& p) {
 // What the load hooks were asked.
 struct Services {
     std::vector<std::string> clusters;
+    int listings = 0;
     std::vector<bool> syncRequests;
     bool refuseSync = false;
     std::vector<std::string> samplerProjects;
 
     ProjectLoadOptions options() {
         ProjectLoadOptions o;
-        o.clusters = std::span<const std::string>(clusters);
+        o.listClusters = [this] {
+            ++listings;
+            return clusters;
+        };
         o.setSyncConnection = [this](Project& project, bool connect) {
             syncRequests.push_back(connect);
             project.sync.connected = connect && !refuseSync ? 1 : 0;
@@ -141,7 +145,7 @@ void fillSettings(Project& p) {
     p.smpteStart = 36000;
     p.frameRateIndex = 2;
     p.sync.connected = 1;
-    p.samplerProjectPath.assign("Work:Songs/demo.kproj");
+    p.samplerProjectPath.assign("/home/me/Songs/demo.kproj");
 
     OutputPort& out0 = p.ports.output(0);
     out0.clusterName.assign("out.0");
@@ -195,7 +199,7 @@ TEST_F(SettingsChunksTest, SavingAndLoadingKeepsEverySetting) {
     ASSERT_TRUE(saveProject(project, file));
 
     Services services;
-    services.clusters = {"out.0", "in.0"};
+    services.clusters = {"out.0", "in.0", "in.1"};
     test::TestProject loaded;
     ASSERT_TRUE(loadProject(loaded.project, file, services.options()));
     EXPECT_TRUE(loaded.requester.messages().empty());
@@ -238,8 +242,8 @@ TEST_F(SettingsChunksTest, SavingAndLoadingKeepsEverySetting) {
     EXPECT_EQ(p.frameRateIndex, 2);
     EXPECT_EQ(p.sync.connected, 1);
     EXPECT_EQ(services.syncRequests, (std::vector<bool>{false, true}));
-    EXPECT_EQ(p.samplerProjectPath, "Work:Songs/demo.kproj");
-    EXPECT_EQ(services.samplerProjects, Messages{"Work:Songs/demo.kproj"});
+    EXPECT_EQ(p.samplerProjectPath, "/home/me/Songs/demo.kproj");
+    EXPECT_EQ(services.samplerProjects, Messages{"/home/me/Songs/demo.kproj"});
 
     const OutputPort& out0 = p.ports.output(0);
     EXPECT_EQ(out0.clusterName, "out.0");
@@ -444,6 +448,53 @@ TEST_F(SettingsChunksTest, OutputPortNamesAreCheckedOnceAndTakenAllTheSame) {
     song.requester.clearCalls();
     ASSERT_TRUE(load(twoChunks, services.options()));
     EXPECT_EQ(song.requester.messages(), Messages{std::string(catalogText(226))});
+}
+
+TEST_F(SettingsChunksTest, EveryLoadChecksOutputAndInputNamesOnceAndThenLinksThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> outputs, inputs;
+        bool shown;
+        int listings;
+    };
+    const Case cases[] = {
+        {"all present", {"out.a", "korvane.thru"}, {"in.a"}, false, 1},
+        {"an input missing", {"out.a"}, {"in.a", "in.gone"}, true, 1},
+        {"an output and an input missing", {"out.gone"}, {"in.gone"}, true, 1},
+        {"only an input, missing", {}, {"in.gone"}, true, 1},
+        {"no ports: nothing to list", {}, {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = FileBytes()
+                                     .chunk("OPRT",
+                                            [&](TagRecordWriter& r) {
+                                                for (const std::string& name : c.outputs)
+                                                    r.writeString(0x0002, name);
+                                            })
+                                     .chunk("IPRT",
+                                            [&](TagRecordWriter& r) {
+                                                for (const std::string& name : c.inputs)
+                                                    r.writeString(0x0002, name);
+                                            })
+                                     .bytes();
+        Services services;
+        services.clusters = {"in.a", "out.a"};
+        std::vector<std::string> linked;
+        ProjectLoadOptions options = services.options();
+        options.openPortLinks = [&](Project& p) {
+            linked.emplace_back(p.ports.output(0).clusterName.view());
+            linked.emplace_back(p.ports.input(0).clusterName.view());
+        };
+        test::TestProject fresh;
+        ASSERT_TRUE(loadProject(fresh.project, folder.write("ports.trelvo", file), options));
+        EXPECT_EQ(fresh.requester.messages(),
+                  c.shown ? Messages{std::string(catalogText(226))} : Messages{});
+        EXPECT_EQ(services.listings, c.listings);
+        // The links open once, after the names are all in place.
+        EXPECT_EQ(linked, (Messages{c.outputs.empty() ? "" : c.outputs[0],
+                                    c.inputs.empty() ? "" : c.inputs[0]}));
+    }
 }
 
 TEST_F(SettingsChunksTest, InputPortsTakeSixteenNames) {

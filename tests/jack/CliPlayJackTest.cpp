@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/ProjectFile.h"
+#include "files/SmfImport.h"
 #include "jack/JackServerSuite.h"
+#include "project/Project.h"
 #include "support/JackCaptureClient.h"
 #include "support/JackCliProcess.h"
 #include "support/SmallSmf.h"
@@ -187,6 +191,41 @@ TEST_F(CliPlayJackTest, AnInterruptStopsCleanlyWithEveryNoteOff) {
     for (const Bytes& note : bytes)
         EXPECT_NE(note, (Bytes{0x90, 67, 100})) << "played on after the interrupt";
     EXPECT_EQ(sounding(), std::vector<int>{});
+}
+
+// A project whose output port 0 and input port 0 name the capture client's
+// ports, or names nobody has.
+std::string projectNaming(const test::TemporaryFolder& folder, const std::string& file,
+                          const char* output, const char* input) {
+    const auto midi = folder.write("named.mid", test::smallSmf({smfOn(0, 60), smfOff(128, 60)}));
+    Project song;
+    EXPECT_TRUE(importSmf(song, midi));
+    song.ports.output(0).clusterName.assign(output);
+    song.ports.input(0).clusterName.assign(input);
+    const auto path = folder / file;
+    EXPECT_TRUE(saveProject(song, path));
+    return path.string();
+}
+
+TEST_F(CliPlayJackTest, PortNamesThatJackListsAreNoForeignConfigurationAndPlayLinksThem) {
+    const std::string foreign =
+        "This project was created in another midi configuration.\nPlease adjust port settings.";
+    const std::string present = projectNaming(folder_, "present.trelvo", kCaptureIn, kCaptureOut);
+    const std::string absent = projectNaming(folder_, "absent.trelvo", "out.gone:in", kCaptureOut);
+
+    CliProcess presentDump(TRELVO_CLI_PATH, server()->name(), folder_, {"dump", present}, "d1");
+    ASSERT_EQ(presentDump.wait(20s), 0) << presentDump.describe();
+    EXPECT_EQ(nlohmann::json::parse(presentDump.out())["messages"], nlohmann::json::array());
+    CliProcess absentDump(TRELVO_CLI_PATH, server()->name(), folder_, {"dump", absent}, "d2");
+    ASSERT_EQ(absentDump.wait(20s), 0) << absentDump.describe();
+    EXPECT_EQ(nlohmann::json::parse(absentDump.out())["messages"],
+              nlohmann::json::array({foreign}));
+
+    // No --port: the file's own port is linked.
+    CliProcess play(TRELVO_CLI_PATH, server()->name(), folder_, {"play", present}, "play");
+    ASSERT_EQ(play.wait(20s), 0) << play.describe();
+    EXPECT_EQ(play.err().find(foreign), std::string::npos) << play.describe();
+    EXPECT_EQ(noteBytes(), (std::vector<Bytes>{{0x90, 60, 100}, {0x80, 60, 0}})) << play.describe();
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(SyncConnectionTest, ARefusedOrMissingServiceShowsTheFixedTextAndStaysDisc
     EXPECT_FALSE(missing.connected());
     EXPECT_EQ(project.sync.connected, 0);
     EXPECT_EQ(requester.messages(),
-              (Log{"Could not connect to eXtreamSync", "Could not connect to eXtreamSync"}));
+              (Log{"Could not connect to JACK transport", "Could not connect to JACK transport"}));
     EXPECT_EQ(missing.requestSignal(), nullptr);
 }
 
@@ -211,7 +211,7 @@ TEST_F(SyncConnectionTest, AnyOtherReplyToTheStartIsPrintedAndConsumed) {
     connect();
     service.replyToStart = SyncRequest{sync_request::kStop};
     startPlayback(project, links, false);
-    EXPECT_EQ(output.text(), "got unexpected eXtreamSync message type: 3\n");
+    EXPECT_EQ(output.text(), "got unexpected JACK transport message type: 3\n");
     EXPECT_EQ(state(), PlayState::Playing);
 
     sync.serveSyncPort(links);  // the stop was the reply, not a request
@@ -342,7 +342,7 @@ TEST(SyncServiceOpeningTest, OnlyAMissingInterfaceIsReported) {
     reportSyncServiceOpening(requester, SyncServiceOpening::Opened);
     reportSyncServiceOpening(requester, SyncServiceOpening::Missing);
     reportSyncServiceOpening(requester, SyncServiceOpening::NoInterface);
-    EXPECT_EQ(requester.messages(), Log{"Could not obtain eXtreamSync interface"});
+    EXPECT_EQ(requester.messages(), Log{"Could not obtain a JACK transport client"});
 }
 
 }  // namespace

@@ -32,9 +32,16 @@ TEST(AtomicFileTest, ReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(entriesIn(folder.path()), 1u);
 }
 
-TEST(AtomicFileTest, CreatesMissingFoldersAndAnOrdinaryFileMode) {
+TEST(AtomicFileTest, AMissingFolderFailsAndIsNotMade) {
     TemporaryFolder folder;
-    const fs::path target = folder / "a/b/environment.config";
+    const IoStatus status = writeFileAtomically(folder / "typo/dir/x.trelvo", "x");
+    EXPECT_EQ(status.errorNumber, ENOENT);
+    EXPECT_FALSE(fs::exists(folder / "typo"));
+}
+
+TEST(AtomicFileTest, TheFileGetsAnOrdinaryMode) {
+    TemporaryFolder folder;
+    const fs::path target = folder / "environment.config";
     mode_t mask = ::umask(022);
     ASSERT_TRUE(writeFileAtomically(target, "x").ok());
     ::umask(mask);

@@ -71,6 +71,18 @@ TEST(ProgramPathsTest, WritabilityOfAMissingFolderIsThatOfItsNearestExistingPare
     EXPECT_EQ(probed, folder.path());
 }
 
+TEST(ProgramPathsTest, OnlyTheProgramsOwnFoldersAreMadeForWriting) {
+    TemporaryFolder folder;
+    ProgramPaths readOnly(folder / "prog", folder / "user", writable(false));
+    EXPECT_EQ(readOnly.resolveForWriteMakingFolder("PROGDIR:System/environment.config"),
+              folder / "user/System/environment.config");
+    EXPECT_TRUE(fs::is_directory(folder / "user/System"));
+
+    const fs::path mistyped = folder / "typo/dir/song.trelvo";
+    EXPECT_EQ(readOnly.resolveForWriteMakingFolder(mistyped.string()), mistyped);
+    EXPECT_FALSE(fs::exists(folder / "typo"));
+}
+
 TEST(ProgramPathsTest, ProgramFolderComesFromOptionThenVariableThenExecutable) {
     TemporaryFolder folder;
     fs::create_directories(folder / "share/trelvo/System");

@@ -45,7 +45,7 @@ TEST(SettingLimits, KeyboardTypeOtherThanZeroIsThePcLayout) {
     EnvironmentSettings settings;
     EXPECT_EQ(transportKeyLayoutOf(settings), TransportKeyLayout::Pc);
     settings.keyboard_type = 0;
-    EXPECT_EQ(transportKeyLayoutOf(settings), TransportKeyLayout::Amiga);
+    EXPECT_EQ(transportKeyLayoutOf(settings), TransportKeyLayout::Keypad);
     settings.keyboard_type = 7;
     EXPECT_EQ(transportKeyLayoutOf(settings), TransportKeyLayout::Pc);
 }

@@ -36,15 +36,6 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
-    const fs::path folder = target_.parent_path();
-    if (!folder.empty()) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (error) {
-            status_ = IoStatus{error.value()};
-            return;
-        }
-    }
     std::string pattern = target_.string() + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');

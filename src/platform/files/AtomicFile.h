@@ -17,8 +17,10 @@ struct IoStatus {
 
 // Writes a file so that a failure at any point leaves the previous file as it
 // was: the data goes to a temporary file beside the target, is flushed to disk
-// and then renamed over the target. Missing parent folders are created. A
-// writer that is destroyed without commit() removes its temporary file.
+// and then renamed over the target. The target's folder must exist: a missing
+// one fails with the system's error and is not made (a mistyped folder is the
+// user's to fix). A writer that is destroyed without commit() removes its
+// temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);

@@ -113,4 +113,14 @@ fs::path ProgramPaths::resolveForWrite(std::string_view name) const {
     return userDir_ / *relative;
 }
 
+fs::path ProgramPaths::resolveForWriteMakingFolder(std::string_view name) const {
+    fs::path path = resolveForWrite(name);
+    if (relativeToPrefix(name)) {
+        // A folder that can't be made shows as the write's own error.
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+    }
+    return path;
+}
+
 }  // namespace trelvo

@@ -59,6 +59,12 @@ public:
     // there, else the per-user copy. Creates no directories.
     std::filesystem::path resolveForWrite(std::string_view name) const;
 
+    // resolveForWrite, and for a name with the prefix the folder it goes to is
+    // made when missing: those folders are the program's own (System/, or the
+    // per-user copy of it). Any other name is the user's path, left as it is,
+    // so that writing into a folder that does not exist fails.
+    std::filesystem::path resolveForWriteMakingFolder(std::string_view name) const;
+
 private:
     std::optional<std::filesystem::path> relativeToPrefix(std::string_view name) const;
 

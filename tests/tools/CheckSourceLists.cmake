@@ -1,0 +1,23 @@
+# Fails when a target lists something other than an existing file as a
+# source. Each line of LIST_FILE is "target|target's folder|source".
+file(STRINGS ${LIST_FILE} lines)
+set(offenders "")
+foreach(line IN LISTS lines)
+  string(REPLACE "|" ";" fields "${line}")
+  list(GET fields 0 target)
+  list(GET fields 1 folder)
+  list(GET fields 2 source)
+  if(source MATCHES "^\\$<")
+    continue()  # a generator expression: the generator checks it
+  endif()
+  if(NOT IS_ABSOLUTE "${source}")
+    set(source "${folder}/${source}")
+  endif()
+  if(IS_DIRECTORY "${source}" OR NOT EXISTS "${source}")
+    list(APPEND offenders "${target}: '${source}'")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "Sources that are no files:\n${text}")
+endif()

@@ -15,6 +15,7 @@
 #include "model/PositionText.h"
 #include "platform/jack/JackTransportSync.h"
 #include "platform/midi/RouterChoice.h"
+#include "platform/synth/SynthRouter.h"
 #include "settings/EnvironmentConfig.h"
 
 namespace trelvo::cli {
@@ -121,6 +122,12 @@ bool MidiSession::openMidi() {
     router_ = openMidiRouter(context_.midiBackend, context_.environment, clock_, note);
     if (!note.empty()) context_.err << "trelvo-cli: " << note << "\n";
     if (!router_) return false;
+    SynthSetup synth;
+    synth.soundFont = settings_.soundfont;
+    std::ostream& err = context_.err;
+    router_ = std::make_unique<SynthRouter>(std::move(router_), synth, [&err](const std::string& why) {
+        err << "trelvo-cli: " << why << "; playing on without it\n";
+    });
     node_ = std::make_unique<MidiNode>(router_.get(), project_.songPosition,
                                        std::size_t{settings_.sysex_buffer_size} * 1024);
     project_.setMidiOutput(*node_);

@@ -1,3 +1,4 @@
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
 #include <array>
@@ -12,6 +13,18 @@ namespace {
 // In the order tried: PipeWire (where FluidSynth has it), PulseAudio (which
 // PipeWire also serves), then ALSA's default device.
 constexpr std::array<const char*, 3> kDrivers{"pipewire", "pulseaudio", "alsa"};
+
+// ALSA prints why a device won't open to standard error; the program says so
+// itself, once.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsa {
+public:
+    QuietAlsa() { snd_lib_error_set_handler(quietAlsa); }
+    ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
 
 class DesktopSynthAudio final : public SynthAudio {
 public:
@@ -31,6 +44,7 @@ public:
         }
         fluid_settings_setnum(settings_, "synth.sample-rate", setup.sampleRate);
         fluid_settings_setstr(settings_, "audio.pulseaudio.media-role", "music");
+        const QuietAlsa quiet;
         for (const char* driver : kDrivers) {
             if (fluid_settings_setstr(settings_, "audio.driver", driver) != FLUID_OK) continue;
             driver_ = new_fluid_audio_driver2(settings_, &DesktopSynthAudio::process, this);

@@ -125,10 +125,9 @@ int runRenderCommand(CliContext& context) {
         context.err << "trelvo-cli render: " << failure << "\n";
         return 1;
     }
-    const std::vector<std::string> clusters = renderer->clusters();
-    ProjectLoadOptions load;
-    load.clusters = std::span<const std::string>(clusters);
-    if (!openSong(project, options->in, load)) {
+    // Every port plays to the synth: the song's port names are not checked
+    // against any MIDI setup.
+    if (!openSong(project, options->in)) {
         context.err << "trelvo-cli render: cannot read \"" << options->in << "\"\n";
         return 1;
     }

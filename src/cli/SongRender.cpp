@@ -56,10 +56,6 @@ SongRenderer::~SongRenderer() {
     closeMidiServices(project_, *node_);
 }
 
-std::vector<std::string> SongRenderer::clusters() const {
-    return node_->clusters();
-}
-
 void SongRenderer::linkEveryPort() {
     for (int port = 0; port < kOutputPorts; ++port)
         project_.ports.output(port).clusterName = Name(kSynthCluster);

@@ -44,8 +44,6 @@ public:
     SongRenderer(const SongRenderer&) = delete;
     SongRenderer& operator=(const SongRenderer&) = delete;
 
-    // The clusters a loading song's port names are checked against.
-    std::vector<std::string> clusters() const;
     // Every output port to the synth; the programs and the mix sent at frame 0.
     void linkEveryPort();
 

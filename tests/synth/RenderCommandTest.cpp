@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -165,6 +168,16 @@ TEST_F(RenderCommandTest, FailuresLeaveNoFile) {
         EXPECT_NE(outcome.err.find(c.printed), std::string::npos) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(wav));
     }
+    // Nothing but the inputs is left in the folder, and an older file that
+    // a failed render would have replaced stays as it was.
+    const std::string older = write("older.wav", "an older render");
+    EXPECT_EQ(run({path("missing.mid"), older, "--soundfont", kSoundFont}).status, 1);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        ++files;
+    EXPECT_EQ(files, 3U);
+    std::ifstream kept(older);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an older render");
 }
 
 }  // namespace

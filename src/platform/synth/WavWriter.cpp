@@ -7,6 +7,9 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace trelvo {
 
 namespace {
@@ -52,10 +55,22 @@ WavWriter::~WavWriter() {
 }
 
 bool WavWriter::open(const std::filesystem::path& path, int sampleRate, std::string& failure) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
+    target_ = path;
+    std::string pattern =
+        (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        failure = std::strerror(errno);
+        return false;
+    }
+    path_ = pattern;
+    ::fchmod(fd, 0644);
+    file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         failure = std::strerror(errno);
+        ::close(fd);
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
         return false;
     }
     const auto h = header(static_cast<std::uint32_t>(sampleRate), 0);
@@ -96,13 +111,17 @@ bool WavWriter::finish() {
         discard();
         return false;
     }
+    const bool flushed = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed) {
+    std::error_code error;
+    if (flushed && closed) std::filesystem::rename(path_, target_, error);
+    if (!flushed || !closed || error) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
+        return false;
     }
-    return closed;
+    return true;
 }
 
 void WavWriter::discard() {

@@ -7,9 +7,10 @@
 
 namespace trelvo {
 
-// A 16-bit stereo PCM WAV file written as the frames come. The header's
-// sizes are filled in by finish(); a writer destroyed unfinished removes its
-// file, so a failed render leaves nothing behind.
+// A 16-bit stereo PCM WAV file written as the frames come, into a temporary
+// file beside the target that finish() completes (the header's sizes) and
+// renames over it. A writer destroyed unfinished removes the temporary file:
+// a failed render leaves nothing behind and an older file as it was.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -31,7 +32,8 @@ private:
     void discard();
 
     std::FILE* file_ = nullptr;
-    std::filesystem::path path_;
+    std::filesystem::path target_;
+    std::filesystem::path path_;  // the temporary file
     std::uint64_t frames_ = 0;
     std::uint32_t sampleRate_ = 0;
     bool failed_ = false;

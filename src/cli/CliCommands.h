@@ -55,4 +55,8 @@ int runPlayCommand(CliContext& context);
 // the result.
 int runRecordCommand(CliContext& context);
 
+// Plays a project or MIDI file through the built-in synth, offline, into a
+// WAV file.
+int runRenderCommand(CliContext& context);
+
 }  // namespace trelvo::cli

@@ -36,6 +36,10 @@ constexpr std::string_view kUsage =
     "  record OUT [--project FILE] [--input N=CLUSTER]... [--port N=CLUSTER]...\n"
     "             [--track T] [--seconds S] [--sync]\n"
     "              record the inputs into track T while the project plays, then save OUT\n"
+    "  render FILE OUT.wav [--soundfont SF2] [--from TICK] [--to TICK] [--rate HZ]\n"
+    "              [--metronome]\n"
+    "              play a project or MIDI file through the built-in synth into a WAV\n"
+    "              file, faster than real time\n"
     "  help        print this text\n"
     "\n"
     "Options:\n"
@@ -62,6 +66,7 @@ constexpr Command kCommands[] = {
     {"ports", runPortsCommand},
     {"play", runPlayCommand},
     {"record", runRecordCommand},
+    {"render", runRenderCommand},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/PositionText.h"
 #include "platform/midi/RouterChoice.h"
 #include "platform/midi/SyncChoice.h"
+#include "platform/synth/SynthRouter.h"
 #include "project/MixerCommands.h"
 #include "settings/EnvironmentConfig.h"
 #include "settings/SettingLimits.h"
@@ -126,6 +127,12 @@ bool MidiSession::openMidi() {
     router_ = openMidiRouter(context_.midiBackend, context_.environment, clock_, note);
     if (!note.empty()) context_.err << "trelvo-cli: " << note << "\n";
     if (!router_) return false;
+    SynthSetup synth;
+    synth.soundFont = settings_.soundfont;
+    std::ostream& err = context_.err;
+    router_ = std::make_unique<SynthRouter>(std::move(router_), synth, [&err](const std::string& why) {
+        err << "trelvo-cli: " << why << "; playing on without it\n";
+    });
     node_ = std::make_unique<MidiNode>(router_.get(), project_.songPosition,
                                        sysexReceiveBufferBytes(settings_));
     project_.setMidiOutput(*node_);

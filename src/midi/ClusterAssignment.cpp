@@ -1,6 +1,9 @@
 #include "midi/ClusterAssignment.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/synth/SynthCluster.h"
 
 namespace trelvo {
 
@@ -44,7 +47,15 @@ void assignPortsFromClusters(PortTable& ports, std::span<const std::string> clus
     for (int i = 0; i < kOutputPorts; ++i)
         outputs[static_cast<std::size_t>(i)] = &ports.output(i);
     fillFreePorts(inputs, clusters, isInputCluster);
-    fillFreePorts(outputs, clusters, isOutputCluster);
+    // The built-in synth is the last resort: a port plays to it only when
+    // the service has no other output to offer.
+    const bool otherOutput = std::any_of(clusters.begin(), clusters.end(), [](const std::string& c) {
+        return c != kSynthCluster && isOutputCluster(c);
+    });
+    std::vector<std::string> outputClusters;
+    for (const std::string& cluster : clusters)
+        if (!otherOutput || cluster != kSynthCluster) outputClusters.push_back(cluster);
+    fillFreePorts(outputs, std::span<const std::string>(outputClusters), isOutputCluster);
 }
 
 bool clusterExists(std::string_view name, std::span<const std::string> clusters) {

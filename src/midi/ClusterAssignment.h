@@ -23,6 +23,8 @@ bool isOutputCluster(std::string_view clusterName);
 // have a name keep it, and a cluster one of them already names is not given a
 // second port, so running it again changes nothing. At start-up every port is
 // free and this is exactly the scan; the caller opens the links afterwards.
+// The built-in synth's cluster gets a port only when no other output cluster
+// is listed: a fresh install without MIDI outputs still plays audibly.
 // Application thread, player stopped.
 void assignPortsFromClusters(PortTable& ports, std::span<const std::string> clusters);
 

@@ -90,7 +90,7 @@ struct MixerStrip {
 
 // The mixer channel of every output port and channel, and the strip list.
 // Members touch only the mixer; the operations that also read the tracks,
-// send or silence notes take the project (mixer/MixerCommands.h).
+// send or silence notes take the project (project/MixerCommands.h).
 class Mixer {
 public:
     Mixer() = default;

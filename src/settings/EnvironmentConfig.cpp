@@ -23,7 +23,7 @@ struct SettingKey {
 };
 
 // The order in which the file is written.
-const std::array<SettingKey, 17> kSettingKeys{{
+const std::array<SettingKey, 18> kSettingKeys{{
     {"wb_screen", &EnvironmentSettings::wb_screen},
     {"screen_mode", &EnvironmentSettings::screen_mode},
     {"screen_width", &EnvironmentSettings::screen_width},
@@ -41,6 +41,7 @@ const std::array<SettingKey, 17> kSettingKeys{{
     {"player_priority", &EnvironmentSettings::player_priority},
     {"thru_priority", &EnvironmentSettings::thru_priority},
     {"sysex_buffer_size", &EnvironmentSettings::sysex_buffer_size},
+    {"soundfont", &EnvironmentSettings::soundfont},
 }};
 
 const SettingKey* findSetting(std::string_view key) {

@@ -27,6 +27,7 @@ struct EnvironmentSettings {
     std::int8_t player_priority = 40;
     std::int8_t thru_priority = 30;
     std::uint16_t sysex_buffer_size = 64;  // in units of 1024 bytes
+    std::string soundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";  // the built-in synth's
 
     bool operator==(const EnvironmentSettings&) const = default;
 };

@@ -41,7 +41,9 @@ TEST_F(SettingsCommand, WithoutFilesPrintsTheDefaults) {
                              formatWindowsConfig(WindowPositions{}));
     EXPECT_TRUE(out.str().starts_with("wb_screen=1\nscreen_mode=0\n"));
     EXPECT_TRUE(
-        out.str().ends_with("sysex_buffer_size=64\nwindow_main=0/-1/640/480\n"
+        out.str().ends_with("sysex_buffer_size=64\n"
+                            "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n"
+                            "window_main=0/-1/640/480\n"
                             "window_set=20/30/0/0\nwindow_env=20/30/0/0\n"
                             "window_ed=0/-1/0/0\nwindow_sex=20/30/0/0\n"
                             "window_mp=0/-1/0/0\nwindow_cc=20/30/0/0\n"));

@@ -117,7 +117,9 @@ TEST_F(CliPlayJackTest, PortsListsTheOtherClientsPortsByDirection) {
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line);)
         listed.push_back(line);
-    EXPECT_EQ(listed, (std::vector<std::string>{kCaptureIn, kCaptureOut})) << describe(ports);
+    // The built-in synth comes last, after what the server offers.
+    EXPECT_EQ(listed, (std::vector<std::string>{kCaptureIn, kCaptureOut, "out.trelvo-synth"}))
+        << describe(ports);
 }
 
 TEST_F(CliPlayJackTest, PlaysASongToItsEndOnItsFramesAndExits) {

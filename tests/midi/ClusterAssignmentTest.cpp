@@ -22,6 +22,27 @@ TEST(ClusterAssignmentTest, ScanGivesClustersToPortsInListOrder) {
     EXPECT_TRUE(table.output(3).clusterName.empty());
 }
 
+TEST(ClusterAssignmentTest, TheSynthGetsAPortOnlyWhenNoOtherOutputIsListed) {
+    struct Case {
+        Clusters clusters;
+        std::vector<std::string> outputs;  // ports 0.. in order, then an empty one
+    };
+    const Case cases[] = {
+        {{"out.trelvo-synth"}, {"out.trelvo-synth"}},
+        {{"in.keys:midi_out", "out.trelvo-synth"}, {"out.trelvo-synth"}},
+        {{"out.trelvo-synth", "out.fm:midi_in"}, {"out.fm:midi_in"}},
+        {{"out.a:in", "out.trelvo-synth", "out.b:in"}, {"out.a:in", "out.b:in"}},
+        {{"out.trelvo-synth", "korvane.thru"}, {"korvane.thru"}},
+    };
+    for (const Case& c : cases) {
+        PortTable table;
+        assignPortsFromClusters(table, c.clusters);
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            EXPECT_EQ(table.output(static_cast<int>(i)).clusterName, c.outputs[i]) << c.clusters[0];
+        EXPECT_TRUE(table.output(static_cast<int>(c.outputs.size())).clusterName.empty());
+    }
+}
+
 TEST(ClusterAssignmentTest, RulesAreSubstringTestsAnywhereInTheName) {
     struct Case {
         const char* name;

@@ -32,7 +32,8 @@ constexpr const char* kDefaultFile =
     "mouse_wheel_swap=0\n"
     "player_priority=40\n"
     "thru_priority=30\n"
-    "sysex_buffer_size=64\n";
+    "sysex_buffer_size=64\n"
+    "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n";
 
 TEST(EnvironmentConfig, DefaultsAreWrittenInTableOrder) {
     EXPECT_EQ(formatEnvironmentConfig(EnvironmentSettings{}), kDefaultFile);

@@ -1,13 +1,13 @@
-# Fails when a core or platform-neutral source includes Qt, JACK or ALSA.
+# Fails when a core or platform-neutral source includes Qt, JACK, ALSA or FluidSynth.
 # Only windows (*Window*), app/, gui/ and the backend folders may.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(offenders "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH rel ${SOURCE_DIR} ${source})
-  if(rel MATCHES "Window" OR rel MATCHES "^(app|gui)/" OR rel MATCHES "^platform/(qt|jack|alsa)/")
+  if(rel MATCHES "Window" OR rel MATCHES "^(app|gui)/" OR rel MATCHES "^platform/(qt|jack|alsa|synth)/")
     continue()
   endif()
-  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|jack/|alsa/)")
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt|jack/|alsa/|fluidsynth)")
   if(lines)
     list(APPEND offenders "${rel}: ${lines}")
   endif()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/MidiSession.h"
+#include "platform/synth/SynthRouter.h"
 #include "platform/virtual/InProcessRouter.h"
 #include "support/TemporaryFolder.h"
 
@@ -43,7 +44,9 @@ TEST(MidiSessionTest, TheSysExBufferKeepsItsOneKilobyteFloorForAnyValueRead) {
         std::vector<std::uint8_t> sysex(200, 0x11);
         sysex.front() = 0xF0;
         sysex.back() = 0xF7;
-        auto& router = dynamic_cast<InProcessRouter&>(session.router());
+        // The session wraps the routing service in the synth's cluster.
+        auto& router =
+            dynamic_cast<InProcessRouter&>(dynamic_cast<SynthRouter&>(session.router()).inner());
         ASSERT_TRUE(router.sendToCluster("in.keys", sysex));
         EXPECT_EQ(session.node().waitingSysExLength(), sysex.size());
     }

@@ -6,6 +6,7 @@
 
 #include "platform/clock/MonotonicClock.h"
 #include "platform/midi/RouterChoice.h"
+#include "platform/midi/SynthCluster.h"
 
 namespace trelvo::cli {
 
@@ -17,7 +18,10 @@ ProjectLoadOptions portCheckingLoadOptions(const CliContext& context) {
         const std::unique_ptr<MidiRouter> router =
             openMidiRouter(context.midiBackend, context.environment, clock, note);
         if (!router) return {};
-        return router->clusters();
+        // The built-in synth is there on every routing service.
+        std::vector<std::string> clusters = router->clusters();
+        clusters.emplace_back(kSynthCluster);
+        return clusters;
     };
     return options;
 }

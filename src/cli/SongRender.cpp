@@ -11,7 +11,7 @@
 #include "project/MixerCommands.h"
 #include "model/Markers.h"
 #include "project/Project.h"
-#include "platform/synth/SynthCluster.h"
+#include "platform/midi/SynthCluster.h"
 #include "platform/synth/WavWriter.h"
 
 namespace trelvo::cli {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/synth/SynthCluster.h"
+#include "platform/midi/SynthCluster.h"
 
 namespace trelvo {
 

@@ -104,13 +104,16 @@ TEST(ConvertCommandTest, RoundTripsThroughAProjectFileAndBack) {
     EXPECT_EQ(events(project), events(again));
 }
 
-// The internal router lists no clusters: every port name a file gives is
-// missing there.
+// The internal router lists no clusters but the built-in synth: every other
+// port name a file gives is missing there.
 TEST(PortCheckTest, DumpConvertAndEditShowTheForeignConfigurationOncePerLoad) {
     test::TemporaryFolder folder;
     Project song;
     const auto plain = folder / "plain.trelvo";
     ASSERT_TRUE(saveProject(song, plain));
+    song.ports.output(0).clusterName.assign("out.trelvo-synth");
+    const auto onSynth = folder / "synth.trelvo";
+    ASSERT_TRUE(saveProject(song, onSynth));
     song.ports.output(0).clusterName.assign("out.synth:in");
     song.ports.output(1).clusterName.assign("out.other:in");
     song.ports.input(0).clusterName.assign("in.keys:out");
@@ -125,6 +128,7 @@ TEST(PortCheckTest, DumpConvertAndEditShowTheForeignConfigurationOncePerLoad) {
         return nlohmann::json::parse(outcome.out);
     };
     EXPECT_EQ(dumped(plain)["messages"], nlohmann::json::array());
+    EXPECT_EQ(dumped(onSynth)["messages"], nlohmann::json::array());
     const auto dump = dumped(named);
     EXPECT_EQ(dump["messages"], nlohmann::json::array({foreign}));
     EXPECT_EQ(dump["outputs"][1]["cluster"], "out.other:in");  // taken all the same

@@ -20,7 +20,7 @@
 #include "model/TimeConversion.h"
 #include "platform/clock/MonotonicClock.h"
 #include "platform/jack/JackRouter.h"
-#include "platform/synth/SynthCluster.h"
+#include "platform/midi/SynthCluster.h"
 #include "platform/synth/SynthRouter.h"
 #include "platform/ui/ScriptedRequester.h"
 #include "support/SongBuilder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock/FakeClock.h"
-#include "platform/synth/SynthCluster.h"
+#include "platform/midi/SynthCluster.h"
 #include "platform/synth/SynthRouter.h"
 #include "platform/virtual/InProcessRouter.h"
 #include "synth/WavSamples.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/synth/SynthCluster.h"
+#include "platform/midi/SynthCluster.h"
 
 namespace trelvo {
 

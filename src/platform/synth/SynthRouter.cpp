@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/synth/SynthCluster.h"
+#include "platform/midi/SynthCluster.h"
 
 namespace trelvo {
 

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "gui/draw/PenTable.h"
+
 namespace trelvo::gui {
 
 ChannelPopup::ChannelPopup(ChannelChoice current, const QStringList& portNames, QWidget* parent)
@@ -23,6 +25,16 @@ ChannelPopup::ChannelPopup(ChannelChoice current, const QStringList& portNames, 
         }
         button->setCheckable(true);
         button->setChecked(channel == current.channel);
+        if (button->isChecked()) {
+            // The style's pressed look alone is faint: the current channel
+            // also stands out in pen 6 and bold.
+            QPalette colours = button->palette();
+            colours.setColor(QPalette::Button, PenTable::standard().color(6));
+            button->setPalette(colours);
+            QFont bold = button->font();
+            bold.setBold(true);
+            button->setFont(bold);
+        }
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, channel] { chooseChannel(channel); });
         channels_[static_cast<std::size_t>(channel)] = button;

@@ -21,8 +21,10 @@ Q_DECLARE_METATYPE(trelvo::gui::TransportButton)
 
 namespace {
 
+// The artwork the build copies into its data folder (TRELVO_PROGDIR).
 const ImageLibrary& shippedImages() {
-    static const ImageLibrary images(ProgramPaths(std::getenv("TRELVO_PROGDIR"), "/nonexistent"));
+    const char* progdir = std::getenv("TRELVO_PROGDIR");
+    static const ImageLibrary images(ProgramPaths(progdir != nullptr ? progdir : ".", "/nonexistent"));
     return images;
 }
 

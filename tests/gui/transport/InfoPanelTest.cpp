@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(s.edit(0), int(kSongSection));
         QCOMPARE(s.project().name.view(), std::string_view("New Song"));
         // A cancelled text popup changes nothing.
-        s.ask.texts.push_back(std::nullopt);
+        s.ask.texts.push_back(QString());
         QCOMPARE(s.edit(0), -1);
         QCOMPARE(s.project().name.view(), std::string_view("New Song"));
         // Editing the length to 30 gives 40.

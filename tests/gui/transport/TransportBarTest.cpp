@@ -7,6 +7,8 @@
 #include "gui/draw/PenTable.h"
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/ImageButton.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/PositionDisplays.h"
 #include "gui/transport/TransportBar.h"
 #include "model/Markers.h"
 #include "platform/files/ProgramPaths.h"
@@ -260,6 +262,31 @@ private Q_SLOTS:
         QImage blank(40, 30, QImage::Format_RGB32);
         blank.fill(PenTable::standard().color(PenTable::kBackground));
         QCOMPARE(shown, blank);
+    }
+
+    // Placed as the main window places them (W x H = 640 x 480), the info
+    // panel, the transport bar and the overview (x 418.., y H - 33 .. H - 6)
+    // keep clear of each other.
+    void theBottomRowsFitTheMainWindowLayout() {
+        test::TestProject song;
+        addDefaultMarkers(song.project);
+        test::RecordingCommands commands;
+        test::ScriptedAsk ask;
+        QWidget window;
+        window.setFixedSize(640, 480);
+        const int h = window.height();
+        auto* displays = new PositionDisplays(song.project, &window);
+        auto* panel = new InfoPanel(song.project, ask, &window);
+        auto* bar = new TransportBar(song.project, commands, shippedImages(), &window);
+        panel->move(0, h - InfoPanel::kBottomOffset);
+        bar->move(0, h - TransportBar::kBottomOffset);
+        const QRect overview(QPoint(418, h - 33), QPoint(640 - 4, h - 6));
+        QVERIFY(!panel->geometry().intersects(bar->geometry()));
+        QVERIFY(!bar->geometry().intersects(overview));
+        QCOMPARE(panel->geometry().bottom(), h - 39);
+        QCOMPARE(bar->geometry().bottom(), h - 5);
+        QVERIFY(displays->geometry().bottom() < 58 + 18);  // above the track rows
+        test::saveScreenshot(window, QStringLiteral("main-window-layout"));
     }
 
     // Stop pressed twice after playing from bar 3 with the loop starting at

@@ -42,14 +42,16 @@ public:
 class ScriptedAsk final : public gui::InfoPanelAsk {
 public:
     std::vector<std::string> asked;
-    std::deque<std::optional<QString>> texts;
+    std::deque<QString> texts;  // a null QString: the popup was cancelled
     std::deque<int> numbers;
     std::deque<gui::ChannelChoice> channels;
     bool programChosen = true;
 
     std::optional<QString> text(QPoint, const QString& value, int maxLength) override {
         asked.push_back("text " + value.toStdString() + " " + std::to_string(maxLength));
-        return take(texts, std::optional<QString>());
+        const QString answer = take(texts, QString());
+        if (answer.isNull()) return std::nullopt;
+        return answer;
     }
     int number(QPoint, int value, int minimum, int maximum) override {
         asked.push_back("number " + std::to_string(value) + " " + std::to_string(minimum) +

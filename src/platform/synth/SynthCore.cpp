@@ -177,12 +177,6 @@ void SynthCore::apply(const SynthMessage& message) noexcept {
     }
 }
 
-void SynthCore::silence() noexcept {
-    takeQueued();
-    waitingCount_ = 0;
-    fluid_synth_all_sounds_off(parts_->synth, -1);
-}
-
 int SynthCore::activeVoices() const noexcept {
     return fluid_synth_get_active_voice_count(parts_->synth);
 }

@@ -23,7 +23,10 @@
 #include "platform/synth/SynthCluster.h"
 #include "platform/synth/SynthRouter.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "support/JackCliProcess.h"
+#include "support/SmallSmf.h"
 #include "support/SongBuilder.h"
+#include "support/TemporaryFolder.h"
 #include "synth/WavSamples.h"
 
 namespace trelvo {
@@ -220,6 +223,27 @@ TEST_F(SynthJackTest, NotesSoundOnTheTempoMapAndStopWithThePlayer) {
     EXPECT_GT(peak(samples, chord + kRate / 4, chord + kRate * 3 / 4), 0.01F);
     EXPECT_LT(peak(samples, samples.size() - kRate / 2, samples.size()), 0.0005F);
     EXPECT_EQ(reports_, "");
+}
+
+// trelvo-cli on a server with no MIDI outputs, as on a fresh install: the
+// scan gives port 0 to the synth, and the song is heard.
+TEST_F(SynthJackTest, PlayWithoutOutputsSoundsThroughTheSynth) {
+    test::TemporaryFolder folder;
+    std::vector<test::SmfNote> notes;
+    for (std::uint32_t tick = 0; tick < 1536; tick += 128) {
+        notes.push_back(test::smfOn(tick, 60 + static_cast<int>(tick / 128)));
+        notes.push_back(test::smfOff(tick + 120, 60 + static_cast<int>(tick / 128)));
+    }
+    const auto song = folder.write("song.mid", test::smallSmf(notes));
+    test::JackCliProcess play(TRELVO_CLI_PATH, server()->name(), folder, {"play", song.string()});
+    // Its ports can be joined once its client is active.
+    ASSERT_TRUE(eventually([&] {
+        return recorder_->listenTo("trelvo-synth:left") || play.wait(0ms) >= 0;
+    })) << play.describe();
+    recorder_->start();
+    EXPECT_EQ(play.wait(20s), 0) << play.describe();
+    EXPECT_GT(peak(recorder_->samples(), 0, recorder_->recorded()), 0.01F);
+    EXPECT_EQ(play.err(), "");
 }
 
 }  // namespace

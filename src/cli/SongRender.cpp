@@ -67,8 +67,8 @@ void SongRenderer::linkEveryPort() {
 
 bool SongRenderer::renderUpTo(std::int64_t frame, WavWriter& out) {
     while (core_->framesRendered() < frame) {
-        const auto count = static_cast<int>(
-            std::min<std::int64_t>(kChunkFrames, frame - core_->framesRendered()));
+        const auto count =
+            static_cast<int>(std::min<std::int64_t>(kChunkFrames, frame - core_->framesRendered()));
         core_->render(left_.get(), right_.get(), count);
         if (!out.write(left_.get(), right_.get(), count)) return false;
     }

@@ -59,7 +59,9 @@ public:
 
     bool open() const { return client_ != nullptr && in_ != nullptr; }
     jack_client_t* client() const { return client_; }
-    bool listenTo(const char* port) { return jack_connect(client_, port, jack_port_name(in_)) == 0; }
+    bool listenTo(const char* port) {
+        return jack_connect(client_, port, jack_port_name(in_)) == 0;
+    }
 
     // Missed server cycles: after one, frames and times part.
     int xruns() const { return xruns_.load(std::memory_order_acquire); }
@@ -70,6 +72,7 @@ public:
     std::vector<float> samples() const {
         return {samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(recorded())};
     }
+
 private:
     static int xrun(void* self) {
         static_cast<AudioRecorder*>(self)->xruns_.fetch_add(1, std::memory_order_acq_rel);
@@ -112,8 +115,8 @@ protected:
         ASSERT_TRUE(jack) << failure;
         SynthSetup setup;
         setup.soundFont = kSoundFont;
-        router_ = std::make_unique<SynthRouter>(std::move(jack), setup,
-                                                [this](const std::string& why) { reports_ += why; });
+        router_ = std::make_unique<SynthRouter>(
+            std::move(jack), setup, [this](const std::string& why) { reports_ += why; });
         recorder_ = std::make_unique<AudioRecorder>(static_cast<std::size_t>(kRate) * 12);
         ASSERT_TRUE(recorder_->open());
         project_ = std::make_unique<Project>(requester_, observer_);
@@ -190,12 +193,12 @@ TEST_F(SynthJackTest, TheSynthStartsOnItsFirstLinkWithAudioPortsJoinedToPlayback
 TEST_F(SynthJackTest, NotesSoundOnTheTempoMapAndStopWithThePlayer) {
     addMarker(*project_, MarkerType::Tempo, 512, 60, 0);
     computeTempoTimes(*project_);
-    test::addSequence(*project_, 0, 0, 20000,
-                      {noteOn(128, 37, 100, 9), noteOff(136, 37, 9), noteOn(448, 37, 100, 9),
-                       noteOff(456, 37, 9), noteOn(640, 37, 100, 9), noteOff(648, 37, 9),
-                       noteOn(1024, 37, 100, 9), noteOff(1032, 37, 9),
-                       Event{1000, 0xC1, 19, 0, 0}, noteOn(1024, 60, 100, 1),
-                       noteOn(1024, 64, 100, 1), noteOff(18000, 60, 1), noteOff(18000, 64, 1)});
+    test::addSequence(
+        *project_, 0, 0, 20000,
+        {noteOn(128, 37, 100, 9), noteOff(136, 37, 9), noteOn(448, 37, 100, 9), noteOff(456, 37, 9),
+         noteOn(640, 37, 100, 9), noteOff(648, 37, 9), noteOn(1024, 37, 100, 9),
+         noteOff(1032, 37, 9), Event{1000, 0xC1, 19, 0, 0}, noteOn(1024, 60, 100, 1),
+         noteOn(1024, 64, 100, 1), noteOff(18000, 60, 1), noteOff(18000, 64, 1)});
     linkAndRecord();
     if (HasFatalFailure()) return;
     setPositionMarkers(*project_);

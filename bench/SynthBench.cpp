@@ -226,7 +226,10 @@ int callbackFigures(const std::string& soundFont) {
 }  // namespace trelvo
 
 int main(int argc, char** argv) {
-    const std::string soundFont = argc > 1 ? argv[1] : trelvo::kDefaultSoundFont;
+    // bench/run passes Google Benchmark's options to every program: not ours.
+    std::string soundFont = trelvo::kDefaultSoundFont;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--", 0) != 0) soundFont = argv[i];
     const int render = trelvo::renderFigures(soundFont);
     const int callback = trelvo::callbackFigures(soundFont);
     return render != 0 ? render : callback;

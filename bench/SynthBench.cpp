@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,17 @@ int callbackFigures(const std::string& soundFont) {
             stream.push(channel % 4, clock.now(), off);
             stream.push(channel % 4, clock.now(), on);
         }
+        // Now and then the other kinds: controllers, bends, programs, a GM reset.
+        if (i % 50 == 0) {
+            const std::uint8_t wheel[] = {0xB0, 1, static_cast<std::uint8_t>(i % 128)};
+            const std::uint8_t bend[] = {0xE1, 0, static_cast<std::uint8_t>(i % 128)};
+            const std::uint8_t program[] = {0xC2, static_cast<std::uint8_t>(i % 128)};
+            const std::uint8_t reset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+            for (std::span<const std::uint8_t> message :
+                 {std::span<const std::uint8_t>(wheel), std::span<const std::uint8_t>(bend),
+                  std::span<const std::uint8_t>(program), std::span<const std::uint8_t>(reset)})
+                stream.push(0, clock.now(), message);
+        }
         const double start = cpuSeconds();
         counting = true;
         stream.process(left.data(), right.data(), kPeriod);
@@ -213,7 +225,8 @@ int callbackFigures(const std::string& soundFont) {
     }
     std::sort(times.begin(), times.end());
     std::printf(
-        "callback: %d periods of %d frames with 32 messages each: %zu allocations, "
+        "callback: %d periods of %d frames with 32 notes each (and controllers, bends, "
+        "programs and a GM reset every 50): %zu allocations, "
         "%zu mutex locks; a period takes %.3f ms (median), %.3f ms (99th percentile), "
         "%.3f ms (longest) of its %.3f ms\n",
         periods, kPeriod, allocations, locks, times[times.size() / 2] * 1e3,

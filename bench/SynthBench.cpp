@@ -20,16 +20,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/SongRender.h"
 #include "midi/MidiNode.h"
+#include "model/EventListAppender.h"
 #include "model/Markers.h"
 #include "model/ModelObserver.h"
 #include "project/Project.h"
 #include "model/SequenceCommands.h"
-#include "model/EventListAppender.h"
 #include "model/SequenceLifecycle.h"
 #include "model/TimeConversion.h"
 #include "platform/clock/FakeClock.h"
@@ -103,12 +104,14 @@ void buildSong(Project& project) {
         sequence->start = 0;
         sequence->end = end;
         EventListAppender appender(project, sequence->events);
-        const auto status = [channel](int kind) { return static_cast<std::uint8_t>(kind | channel); };
+        const auto status = [channel](int kind) {
+            return static_cast<std::uint8_t>(kind | channel);
+        };
         if (channel != 9)
             appender.append(Event{0, status(0xC0), static_cast<std::uint8_t>(channel * 8), 0, 0});
         for (Tick at = 0; at + kEighth <= end; at += kEighth) {
-            const auto key = static_cast<std::uint8_t>(channel == 9 ? 35 + (at / kEighth) % 12
-                                                                    : 48 + (at / kEighth + channel) % 24);
+            const auto key = static_cast<std::uint8_t>(
+                channel == 9 ? 35 + (at / kEighth) % 12 : 48 + (at / kEighth + channel) % 24);
             appender.append(Event{at, status(0x90), key, 90, 0});
             appender.append(Event{at + kEighth - 16, status(0x80), key, 0, 0});
         }
@@ -143,19 +146,22 @@ int renderFigures(const std::string& soundFont) {
     const auto wallStart = std::chrono::steady_clock::now();
     const bool rendered = renderer->render({}, out);
     const double cpu = cpuSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!rendered || !out.finish()) {
         std::fprintf(stderr, "synth_bench: the render failed\n");
         return 1;
     }
     const double seconds = static_cast<double>(out.framesWritten()) / kRate;
-    std::printf("render: %.1f s of audio (16 channels, %d notes) in %.2f s CPU, %.2f s wall: "
-                "%.0fx real time on one core\n",
-                seconds, 16 * static_cast<int>(kSongSeconds * 4), cpu, wall, seconds / cpu);
-    std::printf("memory: %.1f MB before, %.1f MB with the SoundFont loaded, peak %.1f MB: "
-                "%.1f MB beyond the SoundFont\n",
-                before / 1024.0, withSoundFont / 1024.0, statusKilobytes("VmHWM") / 1024.0,
-                (statusKilobytes("VmHWM") - withSoundFont) / 1024.0);
+    std::printf(
+        "render: %.1f s of audio (16 channels, %d notes) in %.2f s CPU, %.2f s wall: "
+        "%.0fx real time on one core\n",
+        seconds, 16 * static_cast<int>(kSongSeconds * 4), cpu, wall, seconds / cpu);
+    std::printf(
+        "memory: %.1f MB before, %.1f MB with the SoundFont loaded, peak %.1f MB: "
+        "%.1f MB beyond the SoundFont\n",
+        before / 1024.0, withSoundFont / 1024.0, statusKilobytes("VmHWM") / 1024.0,
+        (statusKilobytes("VmHWM") - withSoundFont) / 1024.0);
     std::filesystem::remove(file);
     return 0;
 }
@@ -183,7 +189,8 @@ int callbackFigures(const std::string& soundFont) {
     constexpr int kPeriod = 256;
     std::vector<float> left(kPeriod);
     std::vector<float> right(kPeriod);
-    const ClockDuration period = std::chrono::nanoseconds(std::int64_t{kPeriod} * 1'000'000'000 / kRate);
+    const ClockDuration period =
+        std::chrono::nanoseconds(std::int64_t{kPeriod} * 1'000'000'000 / kRate);
     const int periods = 20 * kRate / kPeriod;
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(periods));
@@ -192,10 +199,22 @@ int callbackFigures(const std::string& soundFont) {
         for (std::uint8_t channel = 0; channel < 16; ++channel) {
             const auto key = static_cast<std::uint8_t>(40 + (i + channel * 3) % 40);
             const std::uint8_t off[] = {static_cast<std::uint8_t>(0x80 | channel),
-                                        static_cast<std::uint8_t>(40 + (i + 39 + channel * 3) % 40), 0};
+                                        static_cast<std::uint8_t>(40 + (i + 39 + channel * 3) % 40),
+                                        0};
             const std::uint8_t on[] = {static_cast<std::uint8_t>(0x90 | channel), key, 80};
             stream.push(channel % 4, clock.now(), off);
             stream.push(channel % 4, clock.now(), on);
+        }
+        // Now and then the other kinds: controllers, bends, programs, a GM reset.
+        if (i % 50 == 0) {
+            const std::uint8_t wheel[] = {0xB0, 1, static_cast<std::uint8_t>(i % 128)};
+            const std::uint8_t bend[] = {0xE1, 0, static_cast<std::uint8_t>(i % 128)};
+            const std::uint8_t program[] = {0xC2, static_cast<std::uint8_t>(i % 128)};
+            const std::uint8_t reset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+            for (std::span<const std::uint8_t> message :
+                 {std::span<const std::uint8_t>(wheel), std::span<const std::uint8_t>(bend),
+                  std::span<const std::uint8_t>(program), std::span<const std::uint8_t>(reset)})
+                stream.push(0, clock.now(), message);
         }
         const double start = cpuSeconds();
         counting = true;
@@ -205,12 +224,14 @@ int callbackFigures(const std::string& soundFont) {
         clock.advance(period);
     }
     std::sort(times.begin(), times.end());
-    std::printf("callback: %d periods of %d frames with 32 messages each: %zu allocations, "
-                "%zu mutex locks; a period takes %.3f ms (median), %.3f ms (99th percentile), "
-                "%.3f ms (longest) of its %.3f ms\n",
-                periods, kPeriod, allocations, locks, times[times.size() / 2] * 1e3,
-                times[times.size() * 99 / 100] * 1e3, times.back() * 1e3,
-                std::chrono::duration<double, std::milli>(period).count());
+    std::printf(
+        "callback: %d periods of %d frames with 32 notes each (and controllers, bends, "
+        "programs and a GM reset every 50): %zu allocations, "
+        "%zu mutex locks; a period takes %.3f ms (median), %.3f ms (99th percentile), "
+        "%.3f ms (longest) of its %.3f ms\n",
+        periods, kPeriod, allocations, locks, times[times.size() / 2] * 1e3,
+        times[times.size() * 99 / 100] * 1e3, times.back() * 1e3,
+        std::chrono::duration<double, std::milli>(period).count());
     return allocations == 0 && locks == 0 ? 0 : 1;
 }
 
@@ -218,7 +239,10 @@ int callbackFigures(const std::string& soundFont) {
 }  // namespace trelvo
 
 int main(int argc, char** argv) {
-    const std::string soundFont = argc > 1 ? argv[1] : trelvo::kDefaultSoundFont;
+    // bench/run passes Google Benchmark's options to every program: not ours.
+    std::string soundFont = trelvo::kDefaultSoundFont;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--", 0) != 0) soundFont = argv[i];
     const int render = trelvo::renderFigures(soundFont);
     const int callback = trelvo::callbackFigures(soundFont);
     return render != 0 ? render : callback;

@@ -129,10 +129,11 @@ bool MidiSession::openMidi() {
     if (!router_) return false;
     SynthSetup synth;
     synth.soundFont = settings_.soundfont;
-    std::ostream& err = context_.err;
-    router_ = std::make_unique<SynthRouter>(std::move(router_), synth, [&err](const std::string& why) {
-        err << "trelvo-cli: " << why << "; playing on without it\n";
-    });
+    // The built-in synth is one more cluster, started when a port links to it.
+    router_ =
+        std::make_unique<SynthRouter>(std::move(router_), synth, [this](const std::string& why) {
+            context_.err << "trelvo-cli: " << why << "; playing on without it\n";
+        });
     node_ = std::make_unique<MidiNode>(router_.get(), project_.songPosition,
                                        sysexReceiveBufferBytes(settings_));
     project_.setMidiOutput(*node_);

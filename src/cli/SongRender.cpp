@@ -67,8 +67,8 @@ void SongRenderer::linkEveryPort() {
 
 bool SongRenderer::renderUpTo(std::int64_t frame, WavWriter& out) {
     while (core_->framesRendered() < frame) {
-        const auto count = static_cast<int>(
-            std::min<std::int64_t>(kChunkFrames, frame - core_->framesRendered()));
+        const auto count =
+            static_cast<int>(std::min<std::int64_t>(kChunkFrames, frame - core_->framesRendered()));
         core_->render(left_.get(), right_.get(), count);
         if (!out.write(left_.get(), right_.get(), count)) return false;
     }
@@ -86,6 +86,7 @@ bool SongRenderer::render(const RenderRange& range, WavWriter& out,
     PlayerMemory memory;
     AutomationPlayback automation;
     project.playState.store(PlayState::Playing, std::memory_order_release);
+    bool written = true;
     {
         PlaySession session(project, memory, automation);
         session.begin(clock_.now());
@@ -100,12 +101,14 @@ bool SongRenderer::render(const RenderRange& range, WavWriter& out,
             // the block nearest `now` can no longer change.
             const std::int64_t frame = router_.frameAt(now);
             const std::int64_t block = SynthCore::kBlockFrames;
-            if (!renderUpTo((frame + block / 2) / block * block, out)) return false;
+            written = renderUpTo((frame + block / 2) / block * block, out);
+            if (!written) break;
             clock_.advance(next - now);
         }
         session.end(clock_.now());
     }
     project.playState.store(PlayState::Stopped, std::memory_order_release);
+    if (!written) return false;
 
     // Everything sent so far, then the release until the synth falls silent.
     const std::int64_t stop = router_.frameAt(clock_.now()) + SynthCore::kBlockFrames;

@@ -38,8 +38,7 @@ public:
     // The project's output becomes the renderer's node, every port closed:
     // load the song after this, then linkEveryPort().
     static std::unique_ptr<SongRenderer> create(Project& project, const SynthSetup& setup,
-                                                std::size_t sysexBufferBytes,
-                                                std::string& failure);
+                                                std::size_t sysexBufferBytes, std::string& failure);
     ~SongRenderer();
     SongRenderer(const SongRenderer&) = delete;
     SongRenderer& operator=(const SongRenderer&) = delete;

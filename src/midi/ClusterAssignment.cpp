@@ -49,9 +49,9 @@ void assignPortsFromClusters(PortTable& ports, std::span<const std::string> clus
     fillFreePorts(inputs, clusters, isInputCluster);
     // The built-in synth is the last resort: a port plays to it only when
     // the service has no other output to offer.
-    const bool otherOutput = std::any_of(clusters.begin(), clusters.end(), [](const std::string& c) {
-        return c != kSynthCluster && isOutputCluster(c);
-    });
+    const bool otherOutput =
+        std::any_of(clusters.begin(), clusters.end(),
+                    [](const std::string& c) { return c != kSynthCluster && isOutputCluster(c); });
     std::vector<std::string> outputClusters;
     for (const std::string& cluster : clusters)
         if (!otherOutput || cluster != kSynthCluster) outputClusters.push_back(cluster);

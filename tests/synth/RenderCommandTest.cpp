@@ -36,10 +36,9 @@ std::string drumSong(const std::vector<std::uint32_t>& hits,
     std::vector<Event> events;
     for (const auto& [tick, bpm] : tempos) {
         const auto perQuarter = static_cast<std::uint32_t>(60000000 / bpm);
-        events.push_back({tick, std::string("\xFF\x51\x03", 3) +
-                                    static_cast<char>(perQuarter >> 16) +
-                                    static_cast<char>(perQuarter >> 8) +
-                                    static_cast<char>(perQuarter)});
+        events.push_back(
+            {tick, std::string("\xFF\x51\x03", 3) + static_cast<char>(perQuarter >> 16) +
+                       static_cast<char>(perQuarter >> 8) + static_cast<char>(perQuarter)});
     }
     for (std::uint32_t tick : hits) {
         events.push_back({tick, {'\x99', static_cast<char>(key), '\x64'}});
@@ -54,7 +53,8 @@ std::string drumSong(const std::vector<std::uint32_t>& hits,
         last = event.tick;
         std::string groups;
         do {
-            groups.insert(groups.begin(), static_cast<char>((delta & 0x7F) | (groups.empty() ? 0 : 0x80)));
+            groups.insert(groups.begin(),
+                          static_cast<char>((delta & 0x7F) | (groups.empty() ? 0 : 0x80)));
             delta >>= 7;
         } while (delta != 0);
         track += groups + event.bytes;
@@ -90,7 +90,8 @@ protected:
 
 // 120 bpm to tick 1024 (2 s), then 60 bpm: hits at 0.5 s, 1.75 s, 2.5 s, 3.125 s.
 TEST_F(RenderCommandTest, NotesSoundAtTheTimesOfTheTempoMapAndSilenceElsewhere) {
-    const std::string song = write("song.mid", drumSong({256, 896, 1152, 1312}, {{0, 120}, {1024, 60}}));
+    const std::string song =
+        write("song.mid", drumSong({256, 896, 1152, 1312}, {{0, 120}, {1024, 60}}));
     const std::string wav = path("song.wav");
     const Outcome outcome = run({song, wav, "--soundfont", kSoundFont});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -117,8 +118,8 @@ TEST_F(RenderCommandTest, TheRangeAndTheRateChooseWhatIsRendered) {
     const std::string song = write("song.mid", drumSong({256, 768, 1280}, {{0, 120}}));
     const std::string wav = path("part.wav");
     // From tick 512 (1 s) to 1024: only the hit at 768 sounds, 0.5 s in.
-    const Outcome outcome =
-        run({song, wav, "--soundfont", kSoundFont, "--from=512", "--to", "1024", "--rate", "44100"});
+    const Outcome outcome = run(
+        {song, wav, "--soundfont", kSoundFont, "--from=512", "--to", "1024", "--rate", "44100"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto samples = test::readWav(wav);
     ASSERT_TRUE(samples);
@@ -150,7 +151,9 @@ TEST_F(RenderCommandTest, FailuresLeaveNoFile) {
     };
     const std::string wav = path("out.wav");
     const Case cases[] = {
-        {{song, wav, "--soundfont", missingFont}, 1, "SoundFont \"" + missingFont + "\" does not exist"},
+        {{song, wav, "--soundfont", missingFont},
+         1,
+         "SoundFont \"" + missingFont + "\" does not exist"},
         {{song, wav, "--soundfont", notAFont}, 1, "\"" + notAFont + "\" is no SoundFont"},
         {{path("missing.mid"), wav, "--soundfont", kSoundFont}, 1, "cannot read"},
         {{song, path("no/such/folder/out.wav"), "--soundfont", kSoundFont}, 1, "cannot write"},

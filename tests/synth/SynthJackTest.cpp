@@ -23,7 +23,10 @@
 #include "platform/midi/SynthCluster.h"
 #include "platform/synth/SynthRouter.h"
 #include "platform/ui/ScriptedRequester.h"
+#include "support/JackCliProcess.h"
+#include "support/SmallSmf.h"
 #include "support/SongBuilder.h"
+#include "support/TemporaryFolder.h"
 #include "synth/WavSamples.h"
 
 namespace trelvo {
@@ -56,7 +59,9 @@ public:
 
     bool open() const { return client_ != nullptr && in_ != nullptr; }
     jack_client_t* client() const { return client_; }
-    bool listenTo(const char* port) { return jack_connect(client_, port, jack_port_name(in_)) == 0; }
+    bool listenTo(const char* port) {
+        return jack_connect(client_, port, jack_port_name(in_)) == 0;
+    }
 
     // Missed server cycles: after one, frames and times part.
     int xruns() const { return xruns_.load(std::memory_order_acquire); }
@@ -67,6 +72,7 @@ public:
     std::vector<float> samples() const {
         return {samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(recorded())};
     }
+
 private:
     static int xrun(void* self) {
         static_cast<AudioRecorder*>(self)->xruns_.fetch_add(1, std::memory_order_acq_rel);
@@ -109,8 +115,8 @@ protected:
         ASSERT_TRUE(jack) << failure;
         SynthSetup setup;
         setup.soundFont = kSoundFont;
-        router_ = std::make_unique<SynthRouter>(std::move(jack), setup,
-                                                [this](const std::string& why) { reports_ += why; });
+        router_ = std::make_unique<SynthRouter>(
+            std::move(jack), setup, [this](const std::string& why) { reports_ += why; });
         recorder_ = std::make_unique<AudioRecorder>(static_cast<std::size_t>(kRate) * 12);
         ASSERT_TRUE(recorder_->open());
         project_ = std::make_unique<Project>(requester_, observer_);
@@ -187,12 +193,12 @@ TEST_F(SynthJackTest, TheSynthStartsOnItsFirstLinkWithAudioPortsJoinedToPlayback
 TEST_F(SynthJackTest, NotesSoundOnTheTempoMapAndStopWithThePlayer) {
     addMarker(*project_, MarkerType::Tempo, 512, 60, 0);
     computeTempoTimes(*project_);
-    test::addSequence(*project_, 0, 0, 20000,
-                      {noteOn(128, 37, 100, 9), noteOff(136, 37, 9), noteOn(448, 37, 100, 9),
-                       noteOff(456, 37, 9), noteOn(640, 37, 100, 9), noteOff(648, 37, 9),
-                       noteOn(1024, 37, 100, 9), noteOff(1032, 37, 9),
-                       Event{1000, 0xC1, 19, 0, 0}, noteOn(1024, 60, 100, 1),
-                       noteOn(1024, 64, 100, 1), noteOff(18000, 60, 1), noteOff(18000, 64, 1)});
+    test::addSequence(
+        *project_, 0, 0, 20000,
+        {noteOn(128, 37, 100, 9), noteOff(136, 37, 9), noteOn(448, 37, 100, 9), noteOff(456, 37, 9),
+         noteOn(640, 37, 100, 9), noteOff(648, 37, 9), noteOn(1024, 37, 100, 9),
+         noteOff(1032, 37, 9), Event{1000, 0xC1, 19, 0, 0}, noteOn(1024, 60, 100, 1),
+         noteOn(1024, 64, 100, 1), noteOff(18000, 60, 1), noteOff(18000, 64, 1)});
     linkAndRecord();
     if (HasFatalFailure()) return;
     setPositionMarkers(*project_);
@@ -220,6 +226,27 @@ TEST_F(SynthJackTest, NotesSoundOnTheTempoMapAndStopWithThePlayer) {
     EXPECT_GT(peak(samples, chord + kRate / 4, chord + kRate * 3 / 4), 0.01F);
     EXPECT_LT(peak(samples, samples.size() - kRate / 2, samples.size()), 0.0005F);
     EXPECT_EQ(reports_, "");
+}
+
+// trelvo-cli on a server with no MIDI outputs, as on a fresh install: the
+// scan gives port 0 to the synth, and the song is heard.
+TEST_F(SynthJackTest, PlayWithoutOutputsSoundsThroughTheSynth) {
+    test::TemporaryFolder folder;
+    std::vector<test::SmfNote> notes;
+    for (std::uint32_t tick = 0; tick < 1536; tick += 128) {
+        notes.push_back(test::smfOn(tick, 60 + static_cast<int>(tick / 128)));
+        notes.push_back(test::smfOff(tick + 120, 60 + static_cast<int>(tick / 128)));
+    }
+    const auto song = folder.write("song.mid", test::smallSmf(notes));
+    test::JackCliProcess play(TRELVO_CLI_PATH, server()->name(), folder, {"play", song.string()});
+    // Its ports can be joined once its client is active.
+    ASSERT_TRUE(eventually([&] {
+        return recorder_->listenTo("trelvo-synth:left") || play.wait(0ms) >= 0;
+    })) << play.describe();
+    recorder_->start();
+    EXPECT_EQ(play.wait(20s), 0) << play.describe();
+    EXPECT_GT(peak(recorder_->samples(), 0, recorder_->recorded()), 0.01F);
+    EXPECT_EQ(play.err(), "");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ protected:
         setup.soundFont = kSoundFont;
         return std::make_unique<SynthRouter>(
             std::move(inner), setup, [this](const std::string& why) { reports_.push_back(why); },
-            [this, deviceWorks](const SynthSetup& s, Clock& clock, std::string& failure)
-                -> std::unique_ptr<SynthAudio> {
+            [this, deviceWorks](const SynthSetup& s, Clock& clock,
+                                std::string& failure) -> std::unique_ptr<SynthAudio> {
                 ++opened_;
                 if (!deviceWorks) {
                     failure = "no audio device";
@@ -78,7 +78,8 @@ protected:
 
 TEST_F(SynthRouterTest, TheSynthIsListedLastAndStartsOnlyWithItsFirstLink) {
     auto router = makeRouter(true);
-    EXPECT_EQ(router->clusters(), (std::vector<std::string>{"out.fm:in", std::string(kSynthCluster)}));
+    EXPECT_EQ(router->clusters(),
+              (std::vector<std::string>{"out.fm:in", std::string(kSynthCluster)}));
     ASSERT_TRUE(router->openOutput(3, "out.fm:in"));
     EXPECT_EQ(opened_, 0);
     ASSERT_TRUE(router->openOutput(0, kSynthCluster));

@@ -21,12 +21,14 @@ struct WavSamples {
 inline std::optional<WavSamples> readWav(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0)
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
+        bytes.compare(8, 8, "WAVEfmt ") != 0)
         return std::nullopt;
     auto little = [&bytes](std::size_t at, int count) {
         std::uint32_t value = 0;
         for (int i = count - 1; i >= 0; --i)
-            value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+            value =
+                (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
         return value;
     };
     if (little(22, 2) != 2 || little(34, 2) != 16 || bytes.compare(36, 4, "data") != 0)

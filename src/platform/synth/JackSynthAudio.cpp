@@ -23,8 +23,7 @@ public:
             return false;
         }
         left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        right_ =
-            jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         if (left_ == nullptr || right_ == nullptr) {
             failure = "the synth's JACK audio ports could not be made";
             return false;

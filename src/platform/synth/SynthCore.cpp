@@ -1,6 +1,7 @@
 #include "platform/synth/SynthCore.h"
 
 #include <fluidsynth.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -84,6 +85,9 @@ std::unique_ptr<SynthCore> SynthCore::create(const SynthSetup& setup, std::strin
         failure = "the synth could not be made";
         return nullptr;
     }
+    // FluidSynth loads the samples with an OpenMP team whose threads then
+    // spin beside the realtime ones for a while: they load on this thread.
+    omp_set_num_threads(1);
     if (fluid_synth_sfload(parts.synth, setup.soundFont.c_str(), 1) == FLUID_FAILED) {
         failure = "the SoundFont \"" + setup.soundFont + "\" could not be loaded";
         return nullptr;
@@ -175,12 +179,6 @@ void SynthCore::apply(const SynthMessage& message) noexcept {
         default:
             break;
     }
-}
-
-void SynthCore::silence() noexcept {
-    takeQueued();
-    waitingCount_ = 0;
-    fluid_synth_all_sounds_off(parts_->synth, -1);
 }
 
 int SynthCore::activeVoices() const noexcept {

@@ -22,7 +22,7 @@ struct SynthSetup {
 // fed through a lock-free queue of messages stamped with their output frame.
 //
 // Threads: push() from any number of threads at once; render() and
-// silence() from one thread at a time, the audio callback or the offline
+// activeVoices() from one thread at a time, the audio callback or the offline
 // renderer. render() never blocks, locks or allocates: the synth is made
 // without its own lock (only render touches it), the queue and the list of
 // messages waiting for their frame are allocated up front.
@@ -51,9 +51,6 @@ public:
     // Frames rendered so far: the frame number of the next one.
     std::int64_t framesRendered() const noexcept { return frame_; }
 
-    // Every note of every channel off at once, sustain and all (the stop,
-    // and before the synth is put away). Render thread.
-    void silence() noexcept;
     // The number of voices sounding now. Render thread.
     int activeVoices() const noexcept;
 

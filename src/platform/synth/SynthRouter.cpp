@@ -49,7 +49,8 @@ std::vector<std::string> SynthRouter::clusters() {
 }
 
 bool SynthRouter::synthPort(int port) const {
-    return validPort(port) && toSynth_[static_cast<std::size_t>(port)].load(std::memory_order_acquire);
+    return validPort(port) &&
+           toSynth_[static_cast<std::size_t>(port)].load(std::memory_order_acquire);
 }
 
 bool SynthRouter::startSynth() {

@@ -1,14 +1,14 @@
 #include "platform/synth/WavWriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trelvo {
 

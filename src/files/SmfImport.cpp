@@ -142,6 +142,7 @@ private:
     };
 
     bool formatOne() const { return header_.format == 1; }
+    bool singleChunk() const { return header_.trackChunks == 1; }
     bool trackExists(int track) const { return track >= 0 && track < fileTracks_; }
 
     void readTrackChunk(std::span<const std::uint8_t> bytes, int chunkNumber);
@@ -173,7 +174,9 @@ void SmfImporter::setUpTracks() {
     if (formatOne()) {
         // A file this program wrote of 128 tracks has 129 chunks, so the cap
         // applies to the tracks, not to the chunks.
-        fileTracks_ = std::clamp(int{header_.trackChunks} - 1, 0, kMaxTracks);
+        // A file of one chunk holds its song and its notes together: that
+        // chunk feeds track 0 as well, so its notes are not thrown away.
+        fileTracks_ = singleChunk() ? 1 : std::clamp(int{header_.trackChunks} - 1, 0, kMaxTracks);
         project_.trackCount = static_cast<std::uint8_t>(std::max(fileTracks_, 1));
         for (int t = 0; t < project_.trackCount; ++t)
             project_.track(t).channel = kNoFixedChannel;
@@ -224,7 +227,7 @@ void SmfImporter::readChunks(SmfFileInput& input) {
 void SmfImporter::readTrackChunk(std::span<const std::uint8_t> bytes, int chunkNumber) {
     BoundedReader reader(bytes);
     ChunkState state;
-    if (formatOne()) state.track = chunkNumber - 1;
+    if (formatOne()) state.track = singleChunk() ? 0 : chunkNumber - 1;
     while (!state.ended) {
         readEvent(reader, state);
         if (reader.overrun()) {

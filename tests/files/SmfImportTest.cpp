@@ -100,6 +100,21 @@ TEST_F(SmfImportTest, FormatOneMapsTheFirstChunkToTheSongAndTheOthersToTracks) {
     EXPECT_EQ(project().sysex.currentGroup(), project().sysex.firstGroup());
 }
 
+TEST_F(SmfImportTest, AFormatOneFileOfOneChunkKeepsItsNotesOnTrackZero) {
+    const std::string only = meta(0, 0x03, "Solo") + tempo(0, 600000) +
+                             event(0, {0x93, 60, 100}) + event(256, {0x83, 60, 0}) + endOfTrack();
+    ASSERT_TRUE(import(smf(1, 256, {only})));
+
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(project().trackCount, 1);
+    EXPECT_EQ(project().track(0).name.view(), "Solo");
+    EXPECT_EQ(project().track(0).channel.load(), 3);
+    EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x93, 60, 100}, {256, 0x83, 60, 0}}));
+    std::vector<std::string> expected = kDefaultMarkers;
+    expected.push_back("tempo 100 @0");
+    EXPECT_EQ(markersOf(project()), expected);
+}
+
 TEST_F(SmfImportTest, FormatZeroSpreadsTheChannelsOverSixteenTracks) {
     const std::string track = event(0, {0x90, 60, 100}) + event(0, {0x99, 36, 90}) +
                               event(128, {0x80, 60, 0}) + event(0, {0x89, 36, 0}) + endOfTrack();

@@ -8,14 +8,12 @@
 # that, so an include against the links breaks the tests, and a link against
 # the layering breaks the configuration.
 
-# The trelvo_* libraries a target links directly (PUBLIC and PRIVATE).
-function(_trelvo_direct_links target out)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-  else()
-    get_target_property(links ${target} LINK_LIBRARIES)
-  endif()
+# The trelvo_* libraries in one of a target's link properties. In
+# INTERFACE_LINK_LIBRARIES a static library's PRIVATE links show as
+# $<LINK_ONLY:...>, which the filter leaves out: what remains is what it
+# passes on PUBLIC.
+function(_trelvo_links target property out)
+  get_target_property(links ${target} ${property})
   set(result "")
   foreach(link IN LISTS links)
     if(link MATCHES "^trelvo_" AND NOT link STREQUAL "trelvo_compile_options")
@@ -25,16 +23,14 @@ function(_trelvo_direct_links target out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# The trelvo_* libraries a target passes on to what links it (PUBLIC), not
-# the $<LINK_ONLY:...> entries of PRIVATE links.
-function(_trelvo_public_links target out)
-  get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-  set(result "")
-  foreach(link IN LISTS links)
-    if(link MATCHES "^trelvo_" AND NOT link STREQUAL "trelvo_compile_options")
-      list(APPEND result ${link})
-    endif()
-  endforeach()
+# The trelvo_* libraries a target links directly (PUBLIC and PRIVATE).
+function(_trelvo_direct_links target out)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    _trelvo_links(${target} INTERFACE_LINK_LIBRARIES result)
+  else()
+    _trelvo_links(${target} LINK_LIBRARIES result)
+  endif()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -68,7 +64,7 @@ function(_trelvo_usable target out)
   list(APPEND result ${direct})
   while(queue)
     list(POP_FRONT queue current)
-    _trelvo_public_links(${current} passed)
+    _trelvo_links(${current} INTERFACE_LINK_LIBRARIES passed)
     foreach(link IN LISTS passed)
       if(NOT link IN_LIST result)
         list(APPEND result ${link})

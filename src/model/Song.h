@@ -59,8 +59,9 @@ struct ArrangeView {
     std::uint16_t followSwitch = 0;       // the view follows the song position
 };
 
-// The song itself: tracks, sequences, markers, positions and the play state,
-// what the model and the editing operations work on. The requester, the
+// The song itself: tracks, sequences, markers, positions, the play state and
+// the arrange view (the track commands scroll it), what the model's
+// operations work on. The requester, the
 // observer and the MIDI output are how the operations reach the user and the
 // world outside the model; they outlive the song. The program-wide state
 // around it (ports, mixer, SysEx, instruments) is Project's, one layer up.

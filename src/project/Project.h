@@ -11,11 +11,11 @@
 
 namespace trelvo {
 
-// Everything that belongs to one song: the song that the model and the
-// editing operations work on, and around it the ports, the mixer and its
-// automation, the controller transformers, the SysEx library, the
-// instruments and the editor's view. Passed to the operations that need more
-// than the song (the player, the project files, the mixer commands).
+// Everything that belongs to one song: the song that the model's operations
+// work on, and around it the ports, the mixer and its automation, the
+// controller transformers, the SysEx library, the instruments and the
+// editor's view. Passed to the operations that need more than the song (the
+// player, the editors, the project files, the mixer commands).
 //
 // Owns every sequence reachable from it (through the song) and every
 // automation curve, transformer and SysEx message.

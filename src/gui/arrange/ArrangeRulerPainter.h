@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPainter>
+
+#include "gui/arrange/ArrangeLayout.h"
+#include "model/Project.h"
+
+namespace trelvo::gui {
+
+// The parts above the track rows and the overview, painted in window
+// coordinates.
+
+// The bar ruler with the loop bar, from the left tick for the visible beats.
+void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+// The three marker lanes and, in the left column, the current markers.
+void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+// The song position as time and as bar, beat and sixteenth, left of the rulers.
+void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+QRect positionDisplaysRect(const ArrangeLayout& layout);
+void paintOverview(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+
+}  // namespace trelvo::gui

@@ -1,0 +1,501 @@
+#include "gui/arrange/ArrangeView.h"
+
+#include <algorithm>
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "gui/arrange/ArrangeFollow.h"
+#include "gui/arrange/ArrangeRulerPainter.h"
+#include "gui/draw/DrawingPrimitives.h"
+#include "gui/draw/PenTable.h"
+#include "midi/TransportCommands.h"
+#include "model/Markers.h"
+
+namespace trelvo::gui {
+
+namespace {
+
+constexpr int kTopHeight = kRulerTop + 16;  // marker lanes and both rulers
+
+Modifiers modifiersOf(Qt::KeyboardModifiers m) {
+    return {.shift = (m & Qt::ShiftModifier) != 0,
+            .alt = (m & Qt::AltModifier) != 0,
+            .control = (m & Qt::ControlModifier) != 0};
+}
+
+bool sameGeometry(const trelvo::ArrangeView& a, const trelvo::ArrangeView& b) {
+    return a.firstVisibleTrack == b.firstVisibleTrack && a.arrangeLeftTick == b.arrangeLeftTick &&
+           a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
+           a.nameColumnWidth == b.nameColumnWidth;
+}
+
+}  // namespace
+
+ArrangeView::ArrangeView(Project& project, QWidget* parent)
+    : QWidget(parent), project_(project), gestures_(project, *this) {
+    setAccessibleName(QStringLiteral("Arrange"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+
+    horizontal_ = new QScrollBar(Qt::Horizontal, this);
+    horizontal_->setAccessibleName(QStringLiteral("Beats"));
+    vertical_ = new QScrollBar(Qt::Vertical, this);
+    vertical_->setAccessibleName(QStringLiteral("Tracks"));
+    zoom_ = new QSlider(Qt::Horizontal, this);
+    zoom_->setAccessibleName(QStringLiteral("Zoom"));
+    zoom_->setRange(kMinZoom, kMaxZoom);
+    height_ = new QSlider(Qt::Vertical, this);
+    height_->setAccessibleName(QStringLiteral("Track height"));
+    height_->setRange(kMinTrackHeight, kMaxTrackHeight);
+    chooser_ = new QToolButton(this);
+    chooser_->setAccessibleName(QStringLiteral("Text markers"));
+    chooser_->setText(QStringLiteral("▾"));
+    chooser_->setAutoRaise(true);
+
+    connect(horizontal_, &QScrollBar::valueChanged, this, [this](int beat) {
+        if (!updatingControls_) scrollBeatsTo(beat);
+    });
+    connect(vertical_, &QScrollBar::valueChanged, this, [this](int first) {
+        if (updatingControls_) return;
+        project_.view.firstVisibleTrack = first;
+        redrawArrange(true, false);
+    });
+    connect(zoom_, &QSlider::valueChanged, this, [this](int zoom) {
+        if (updatingControls_) return;
+        project_.view.arrangeZoom = static_cast<std::uint16_t>(zoom);
+        redrawArrange(false, true);
+    });
+    connect(height_, &QSlider::valueChanged, this, [this](int height) {
+        if (updatingControls_) return;
+        project_.view.trackHeight = static_cast<std::uint16_t>(height);
+        redrawArrange(true, false);
+    });
+    connect(height_, &QSlider::sliderReleased, this, [this] { fitRows(); });
+    connect(chooser_, &QToolButton::clicked, this, [this] { showChooser(); });
+
+    numberPopup_ = [this](int minimum, int maximum, int value) -> std::optional<int> {
+        bool ok = false;
+        const int chosen = QInputDialog::getInt(this, QString(), QString(), value, minimum, maximum, 1, &ok);
+        if (!ok) return std::nullopt;
+        return chosen;
+    };
+    textPopup_ = [this](const std::string& text) -> std::optional<std::string> {
+        bool ok = false;
+        const QString chosen = QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal,
+                                                     QString::fromStdString(text), &ok);
+        if (!ok) return std::nullopt;
+        return chosen.toStdString();
+    };
+    resize(1280, 800);
+}
+
+ArrangeView::~ArrangeView() = default;
+
+void ArrangeView::setHeaderImages(HeaderImages images) {
+    images_ = std::move(images);
+    redrawArrange(true, false);
+}
+
+void ArrangeView::setPopups(NumberPopup number, TextPopup text) {
+    numberPopup_ = std::move(number);
+    textPopup_ = std::move(text);
+}
+
+// --- Redraws ------------------------------------------------------------------
+
+void ArrangeView::redrawArrange(bool headers, bool rulers) {
+    syncTransientState();
+    for (RowCache& cache : rows_) {
+        cache.rowValid = false;
+        if (headers) cache.headerValid = false;
+    }
+    if (rulers) topValid_ = false;
+    overviewValid_ = false;
+    updateArrangeScrollers();
+    update();
+}
+
+void ArrangeView::serveTrackRedraws(bool withHeaders) {
+    const ArrangeLayout l = layout();
+    const int first = project_.view.firstVisibleTrack;
+    const int visible = l.visibleTracks();
+    for (int track = 0; track < kMaxTracks; ++track) {
+        TrackRowState& state = project_.row(track);
+        const RedrawRequest request = state.redraw;
+        if (request == RedrawRequest::None) continue;
+        state.redraw = RedrawRequest::None;
+        if (request >= RedrawRequest::Content) {
+            overviewValid_ = false;
+            update(l.overviewRect());
+        }
+        const int slot = track - first;
+        if (slot < 0 || slot >= visible) continue;
+        RowCache& cache = cacheFor(slot);
+        cache.rowValid = false;
+        if (request == RedrawRequest::Header || (withHeaders && request == RedrawRequest::Content))
+            cache.headerValid = false;
+        update(QRect(0, l.rowTop(track), width(), project_.view.trackHeight));
+    }
+}
+
+void ArrangeView::redrawMarkerLanes() {
+    topValid_ = false;
+    update(0, 0, width(), kTopHeight);
+}
+
+void ArrangeView::redrawRulers() { redrawMarkerLanes(); }
+
+int ArrangeView::cursorX(Tick tick) const {
+    const ArrangeLayout l = layout();
+    const int x = l.tickToX(tick);
+    if (tick < project_.view.arrangeLeftTick || x > l.trackAreaRight()) return -1;
+    return x;
+}
+
+QRect ArrangeView::cursorRect(int x, int lineWidth) const {
+    if (x < 0) return {};
+    return {x, kRulerTop, lineWidth, layout().rowsBottom() - kRulerTop};
+}
+
+void ArrangeView::songPositionChanged() {
+    const Tick position = project_.songPosition.load(std::memory_order_relaxed);
+    if (followPosition(project_, position)) {
+        redrawArrange(false, true);
+        return;
+    }
+    const int x = cursorX(position);
+    if (x != songCursorX_) {
+        update(cursorRect(songCursorX_, 2));
+        update(cursorRect(x, 2));
+        songCursorX_ = x;
+    }
+    if (position != shownSongPosition_) {
+        update(positionDisplaysRect(layout()));
+        shownSongPosition_ = position;
+    }
+}
+
+void ArrangeView::editPositionChanged() {
+    const int x = cursorX(project_.editPosition);
+    if (x == editCursorX_) return;
+    update(cursorRect(editCursorX_, 1));
+    update(cursorRect(x, 1));
+    editCursorX_ = x;
+}
+
+void ArrangeView::updateArrangeScrollers() {
+    const trelvo::ArrangeView& view = project_.view;
+    updatingControls_ = true;
+    const int top = view.arrangeLeftTick / kTicksPerBeat;
+    const int beats = std::max(1, view.visibleBeats);
+    const int totalBeats = std::max<int>(project_.songLength, top + beats);
+    horizontal_->setRange(0, std::max(0, totalBeats - beats));
+    horizontal_->setPageStep(beats);
+    horizontal_->setValue(top);
+    const int rows = std::max(1, view.visibleRows);
+    const int totalTracks = view.firstVisibleTrack + rows < project_.trackCount
+                                ? view.firstVisibleTrack + rows
+                                : project_.trackCount + 1;
+    vertical_->setRange(0, std::max(view.firstVisibleTrack, totalTracks - rows));
+    vertical_->setPageStep(rows);
+    vertical_->setValue(view.firstVisibleTrack);
+    zoom_->setValue(view.arrangeZoom);
+    height_->setValue(view.trackHeight);
+    updatingControls_ = false;
+}
+
+void ArrangeView::syncTransientState() {
+    trelvo::ArrangeView& view = project_.view;
+    view.trackHeight = static_cast<std::uint16_t>(std::clamp<int>(view.trackHeight, kMinTrackHeight, kMaxTrackHeight));
+    view.arrangeZoom = static_cast<std::uint16_t>(std::clamp<int>(view.arrangeZoom, kMinZoom, kMaxZoom));
+    view.nameColumnWidth = static_cast<std::uint16_t>(std::clamp<int>(view.nameColumnWidth, kMinNameColumn, kMaxNameColumn));
+    view.arrangeLeftTick = std::max<Tick>(0, beatFloor(view.arrangeLeftTick));
+    view.firstVisibleTrack = std::clamp(view.firstVisibleTrack, 0, kMaxTracks - 1);
+    const ArrangeLayout l = layout();
+    view.visibleRows = l.visibleTracks();
+    view.visibleBeats = l.visibleBeats();
+}
+
+void ArrangeView::fitRows() {
+    project_.view.trackHeight = static_cast<std::uint16_t>(fitTrackHeight(height(), project_.view.trackHeight));
+    redrawArrange(true, false);
+}
+
+void ArrangeView::scrollBeatsTo(int beat) {
+    setLeftTick(project_, beat * kTicksPerBeat);
+    if (checkFollow(project_)) {
+        project_.observer().updateTransportSwitches();
+        Q_EMIT followSwitchChanged();
+    }
+    redrawArrange(false, true);
+}
+
+void ArrangeView::scrollTracksBy(int rows) {
+    trelvo::ArrangeView& view = project_.view;
+    const int last = std::max(0, project_.trackCount + 1 - view.visibleRows);
+    const int first = std::clamp(view.firstVisibleTrack + rows, 0, std::max(last, 0));
+    if (first == view.firstVisibleTrack) return;
+    view.firstVisibleTrack = first;
+    redrawArrange(true, false);
+}
+
+// --- Caches ---------------------------------------------------------------------
+
+ArrangeView::RowCache& ArrangeView::cacheFor(int slot) {
+    if (static_cast<std::size_t>(slot) >= rows_.size()) rows_.resize(static_cast<std::size_t>(slot) + 1);
+    return rows_[static_cast<std::size_t>(slot)];
+}
+
+const QImage& ArrangeView::rowImage(int slot, int track) {
+    RowCache& cache = cacheFor(slot);
+    const ArrangeLayout l = layout();
+    const QSize size(l.trackAreaRight() - l.trackAreaLeft() + 1, project_.view.trackHeight);
+    if (cache.track != track) {
+        cache.track = track;
+        cache.rowValid = cache.headerValid = false;
+    }
+    if (!cache.rowValid || cache.row.size() != size) {
+        if (cache.row.size() != size) cache.row = QImage(size, QImage::Format_RGB32);
+        paintTrackRow(cache.row, project_, l, track);
+        cache.rowValid = true;
+    }
+    return cache.row;
+}
+
+const QImage& ArrangeView::headerImage(int slot, int track) {
+    RowCache& cache = cacheFor(slot);
+    const QSize size(project_.view.nameColumnWidth + 1, project_.view.trackHeight);
+    if (cache.track != track) {
+        cache.track = track;
+        cache.rowValid = cache.headerValid = false;
+    }
+    if (!cache.headerValid || cache.header.size() != size) {
+        if (cache.header.size() != size) cache.header = QImage(size, QImage::Format_RGB32);
+        paintTrackHeader(cache.header, project_, track, images_);
+        cache.headerValid = true;
+    }
+    return cache.header;
+}
+
+void ArrangeView::paintTop(QPainter& painter) {
+    const QSize size(width(), kTopHeight);
+    if (!topValid_ || top_.size() != size) {
+        if (top_.size() != size) top_ = QImage(size, QImage::Format_RGB32);
+        QPainter p(&top_);
+        prepareGuiPainter(p);
+        const ArrangeLayout l = layout();
+        fillRect(p, 0, 0, 0, size.width() - 1, size.height() - 1);
+        paintMarkerLanes(p, project_, l);
+        paintSmpteRuler(p, project_, l);
+        paintBarRuler(p, project_, l);
+        topValid_ = true;
+    }
+    painter.drawImage(0, 0, top_);
+}
+
+// --- Painting -----------------------------------------------------------------------
+
+void ArrangeView::paintEvent(QPaintEvent* event) {
+    if (!sameGeometry(cachedView_, project_.view) || cachedSize_ != size()) {
+        syncTransientState();
+        for (RowCache& cache : rows_) cache.rowValid = cache.headerValid = false;
+        topValid_ = overviewValid_ = false;
+        cachedView_ = project_.view;
+        cachedSize_ = size();
+    }
+    const QRegion& dirty = event->region();
+    QPainter painter(this);
+    prepareGuiPainter(painter);
+    const ArrangeLayout l = layout();
+    const trelvo::ArrangeView& view = project_.view;
+    const QColor background = PenTable::standard().color(0);
+    for (const QRect& r : dirty) painter.fillRect(r, background);
+
+    if (dirty.intersects(QRect(0, 0, width(), kTopHeight))) paintTop(painter);
+    const QRect displays = positionDisplaysRect(l);
+    if (dirty.intersects(displays)) paintPositionDisplays(painter, project_, l);
+
+    const int visible = l.visibleTracks();
+    for (int slot = 0; slot < visible; ++slot) {
+        const int track = view.firstVisibleTrack + slot;
+        const int top = l.rowTop(track);
+        if (dirty.intersects(QRect(l.trackAreaLeft(), top, l.trackAreaRight() - l.trackAreaLeft() + 1, view.trackHeight)))
+            painter.drawImage(l.trackAreaLeft(), top, rowImage(slot, track));
+        if (dirty.intersects(QRect(0, top, view.nameColumnWidth + 1, view.trackHeight)))
+            painter.drawImage(0, top, headerImage(slot, track));
+    }
+    // The column divider between headers and rows.
+    const int c = view.nameColumnWidth;
+    if (dirty.intersects(QRect(c - 2, kRowsTop, 4, l.rowsSpace()))) {
+        line(painter, 2, c + 1, kRowsTop, c + 1, l.rowsBottom() - 1);
+    }
+    if (dirty.intersects(l.overviewRect())) {
+        const QSize size = l.overviewRect().size();
+        if (!overviewValid_ || overview_.size() != size) {
+            if (overview_.size() != size) overview_ = QImage(size, QImage::Format_RGB32);
+            QPainter p(&overview_);
+            prepareGuiPainter(p);
+            p.translate(-l.overviewRect().topLeft());
+            paintOverview(p, project_, l);
+            overviewValid_ = true;
+        }
+        painter.drawImage(l.overviewRect().topLeft(), overview_);
+    }
+    paintGestureFeedback(painter);
+    paintCursors(painter);
+}
+
+void ArrangeView::paintGestureFeedback(QPainter& painter) const {
+    const ArrangeLayout l = layout();
+    if (const auto span = gestures_.draggedSpan()) {
+        const int x1 = std::max(l.trackAreaLeft(), l.tickToX(span->start));
+        const int x2 = std::min(l.trackAreaRight(), l.tickToX(span->end));
+        if (x1 <= x2) fillRect(painter, 6, x1, kRulerTop + 2, x2, kRulerTop + 6);
+    }
+    if (const auto band = gestures_.rubberBand()) {
+        const int x1 = std::clamp(l.tickToX(std::min(band->tickA, band->tickB)), l.trackAreaLeft(), l.trackAreaRight());
+        const int x2 = std::clamp(l.tickToX(std::max(band->tickA, band->tickB)), l.trackAreaLeft(), l.trackAreaRight());
+        const int y1 = std::max(kRowsTop, l.rowTop(std::min(band->trackA, band->trackB)));
+        const int y2 = std::min(l.rowsBottom() - 1, l.rowTop(std::max(band->trackA, band->trackB) + 1) - 1);
+        setComplement(painter, true);
+        bevelBox(painter, 1, 1, x1, y1, x2, y2);
+        setComplement(painter, false);
+    }
+}
+
+void ArrangeView::paintCursors(QPainter& painter) const {
+    const ArrangeLayout l = layout();
+    const int bottom = l.rowsBottom() - 1;
+    setComplement(painter, true);
+    const int song = cursorX(project_.songPosition.load(std::memory_order_relaxed));
+    if (song >= 0) fillRect(painter, 1, song, kRulerTop, std::min(song + 1, l.trackAreaRight()), bottom);
+    const int edit = cursorX(project_.editPosition);
+    if (edit >= 0) dashedLine(painter, 1, edit, kRulerTop, edit, bottom, kDashedPattern);
+    setComplement(painter, false);
+}
+
+void ArrangeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    project_.view.trackHeight = static_cast<std::uint16_t>(fitTrackHeight(height(), project_.view.trackHeight));
+    placeControls();
+    redrawArrange(true, true);
+}
+
+void ArrangeView::placeControls() {
+    const ArrangeLayout l = layout();
+    horizontal_->setGeometry(l.horizontalScrollerRect());
+    vertical_->setGeometry(l.verticalScrollerRect());
+    zoom_->setGeometry(l.zoomSliderRect());
+    height_->setGeometry(l.heightSliderRect());
+    chooser_->setGeometry(l.chooserRect());
+}
+
+// --- Mouse ------------------------------------------------------------------------------
+
+void ArrangeView::press(QMouseEvent* event, bool doubleClick) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    const ArrangeLayout l = layout();
+    if (l.hitTest(at.x(), at.y()).area == ArrangeArea::Overview) {
+        setLeftTick(project_, l.overviewLeftTick(at.x(), project_.songLength, project_.view.visibleBeats));
+        redrawArrange(false, true);
+        return;
+    }
+    gestures_.press(l, at, modifiersOf(event->modifiers()), doubleClick);
+    afterGesture();
+}
+
+void ArrangeView::mousePressEvent(QMouseEvent* event) { press(event, false); }
+void ArrangeView::mouseDoubleClickEvent(QMouseEvent* event) { press(event, true); }
+
+void ArrangeView::mouseMoveEvent(QMouseEvent* event) {
+    if (gestures_.drag() == ArrangeGestures::Drag::None) return;
+    gestures_.move(layout(), event->position().toPoint());
+    afterGesture();
+}
+
+void ArrangeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || gestures_.drag() == ArrangeGestures::Drag::None) return;
+    gestures_.release(layout(), event->position().toPoint());
+    afterGesture();
+}
+
+void ArrangeView::afterGesture() {
+    using Drag = ArrangeGestures::Drag;
+    const Drag drag = gestures_.drag();
+    if (gestures_.takeScrolled() || drag == Drag::ColumnDivider || !sameGeometry(cachedView_, project_.view)) {
+        redrawArrange(true, true);
+    }
+    serveTrackRedraws(true);
+    // Markers, the loop, the song length and the current markers live above
+    // the rows; the span and the rubber band follow the drag.
+    redrawMarkerLanes();
+    if (drag == Drag::RubberBand) update(layout().trackAreaRect());
+    updateArrangeScrollers();
+    editPositionChanged();
+    songPositionChanged();
+}
+
+void ArrangeView::wheelEvent(QWheelEvent* event) {
+    const QPoint steps = event->angleDelta() / 120;
+    int h = -steps.x();
+    int v = -steps.y();
+    bool swap = wheelSwap_;
+    if (event->modifiers() & Qt::AltModifier) swap = !swap;
+    // Qt itself turns Alt + wheel into a horizontal turn: take it back.
+    if (event->modifiers() & Qt::AltModifier) std::swap(h, v);
+    if (swap) std::swap(h, v);
+    if (h != 0) {
+        const trelvo::ArrangeView& view = project_.view;
+        setLeftTick(project_, view.arrangeLeftTick + h * (view.visibleBeats / 6) * kTicksPerBeat);
+        if (checkFollow(project_)) {
+            project_.observer().updateTransportSwitches();
+            Q_EMIT followSwitchChanged();
+        }
+        redrawArrange(false, true);
+    }
+    if (v != 0) scrollTracksBy(v);
+    event->accept();
+}
+
+// --- Host -----------------------------------------------------------------------------------
+
+void ArrangeView::setSongPosition(Tick position) {
+    project_.songPosition.store(position, std::memory_order_relaxed);
+    setPositionMarkers(project_);
+    Q_EMIT songPositionSet(position);
+    songPositionChanged();
+}
+
+std::optional<int> ArrangeView::askNumber(int minimum, int maximum, int value) {
+    if (!numberPopup_) return std::nullopt;
+    return numberPopup_(minimum, maximum, value);
+}
+
+std::optional<std::string> ArrangeView::askText(std::string_view text) {
+    if (!textPopup_) return std::nullopt;
+    return textPopup_(std::string(text));
+}
+
+void ArrangeView::showChooser() {
+    QMenu menu(this);
+    for (int n = 0; n < kChooserTextMarkers; ++n) {
+        const Marker* marker = chooserTextMarker(project_, n);
+        if (marker == nullptr) break;
+        const Tick position = static_cast<Tick>(marker->position);
+        menu.addAction(QString::fromUtf8(marker->text.c_str()), this,
+                       [this, position] { Q_EMIT locateRequested(position); });
+    }
+    if (menu.isEmpty()) return;
+    menu.exec(mapToGlobal(chooser_->geometry().bottomLeft()));
+}
+
+}  // namespace trelvo::gui

@@ -7,6 +7,7 @@
 #include "catalog/Catalog.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
+#include "gui/arrange/RowRaster.h"
 #include "mixer/Automation.h"
 #include "mixer/AutomationCommands.h"
 
@@ -27,7 +28,8 @@ QString qtext(const Name& name) { return QString::fromUtf8(name.c_str(), static_
 // thousands of pixels in a full repaint, far too many for painter calls.
 class PixelPlot {
 public:
-    PixelPlot(QImage& image, QRgb color) : image_(image), color_(color) {}
+    PixelPlot(QImage& image, QRgb color)
+        : bits_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()), height_(image.height()), color_(color) {}
     void dot(int x, int y, int size) {
         for (int dy = 0; dy < size; ++dy)
             for (int dx = 0; dx < size; ++dx) put(x + dx, y - dy);
@@ -38,10 +40,13 @@ public:
 
 private:
     void put(int x, int y) {
-        if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color_;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        reinterpret_cast<QRgb*>(bits_ + y * stride_)[x] = color_;
     }
-    QImage& image_;
+    uchar* bits_;
+    qsizetype stride_;
+    int width_;
+    int height_;
     QRgb color_;
 };
 
@@ -80,7 +85,7 @@ void paintPreview(QImage& image, const Project& project, const ArrangeLayout& la
 }
 
 void paintSequences(QPainter& painter, QImage& image, const Project& project,
-                    const ArrangeLayout& layout, int track, bool automation) {
+                    const ArrangeLayout& layout, int track, bool automation, TextStamps& text) {
     const Track& t = project.track(track);
     const int left = layout.trackAreaLeft();
     const int width = image.width();
@@ -88,6 +93,7 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
     const Tick viewStart = project.view.arrangeLeftTick;
     const Tick viewEnd = layout.xToTick(layout.trackAreaRight() + 1) + kTicksPerBeat;
     const int channelPen = PenTable::channelPen(t.hasFixedChannel() ? t.channel.load() : -1);
+    RowRaster raster(image);
     for (const Sequence* s = t.sequences; s != nullptr; s = s->next) {
         if (s->start >= viewEnd) break;  // the list is ascending by start
         if (s->end <= viewStart) continue;
@@ -96,28 +102,26 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
         const int cx1 = std::max(x1, -1);
         const int cx2 = std::min(x2, width);
         if (automation) {
-            fillRect(painter, 0, cx1, 0, cx2, height - 1);
-            line(painter, kAutomationRowPen, x2, 0, x2, height - 1);
+            raster.fill(0, cx1, 0, cx2, height - 1);
+            raster.fill(kAutomationRowPen, x2, 0, x2, height - 1);
             continue;
         }
         const int fill = s->mute.load() ? 0 : channelPen;
         if (s->marked) {
-            sunkenBox(painter, fill, 0, cx1, 0, cx2, height - 1);
+            raster.sunkenBox(fill, cx1, 0, cx2, height - 1);
         } else {
-            raisedBox(painter, fill, 0, cx1, 0, cx2, height - 1);
+            raster.raisedBox(fill, cx1, 0, cx2, height - 1);
         }
         // Events go on past an edge of the view: a small mark there.
-        if (x1 < 0) line(painter, 1, 0, height / 2 - 2, 0, height / 2 + 2);
-        if (x2 >= width) line(painter, 1, width - 1, height / 2 - 2, width - 1, height / 2 + 2);
+        if (x1 < 0) raster.fill(1, 0, height / 2 - 2, 0, height / 2 + 2);
+        if (x2 >= width) raster.fill(1, width - 1, height / 2 - 2, width - 1, height / 2 + 2);
         if (height <= 15) continue;
         if (x2 - x1 > 10) paintPreview(image, project, layout, *s, x1, x2, height);
         if (x2 - x1 > 6) {
-            setBold(painter, !s->isAlias());
             const int textX = std::max(x1, 0) + 3;
-            drawText(painter, 1, textX, 11, qtext(s->source().name), std::min(x2, width) - 2);
-            setBold(painter, false);
+            text.draw(painter, 1, textX, 11, qtext(s->source().name), std::min(x2, width) - 2, !s->isAlias());
             if (height > 26 && x2 - x1 > 19 && s->transpose.load() != 0)
-                drawText(painter, 1, textX, 22, QString::number(s->transpose.load()), std::min(x2, width) - 2);
+                text.draw(painter, 1, textX, 22, QString::number(s->transpose.load()), std::min(x2, width) - 2);
         }
     }
 }
@@ -197,7 +201,8 @@ QString automationName(const Project& project, int track) {
     return qtext(instrument.controllers.names[static_cast<std::size_t>(*controller)]);
 }
 
-void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track) {
+void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track,
+                   TextStamps& text) {
     QPainter painter(&image);
     prepareGuiPainter(painter);
     const int width = image.width();
@@ -212,13 +217,14 @@ void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& l
         }
     }
     const int background = automation ? kAutomationRowPen : track % 2 == 0 ? kEvenRowPen : kOddRowPen;
-    fillRect(painter, background, 0, 0, width - 1, height - 1);
+    RowRaster(image).fill(background, 0, 0, width - 1, height - 1);
     if (!exists) return;
-    paintSequences(painter, image, project, layout, track, automation);
+    paintSequences(painter, image, project, layout, track, automation, text);
     if (automation) paintAutomation(painter, project, layout, track, curve);
 }
 
-void paintTrackHeader(QImage& image, const Project& project, int track, const HeaderImages& images) {
+void paintTrackHeader(QImage& image, const Project& project, int track, const HeaderImages& images,
+                      TextStamps& text) {
     QPainter painter(&image);
     prepareGuiPainter(painter);
     const int c = project.view.nameColumnWidth;
@@ -235,18 +241,18 @@ void paintTrackHeader(QImage& image, const Project& project, int track, const He
     const bool active = project.activeTrack.load() == track;
     raisedBox(painter, active ? kActiveNamePen : kNamePen, 0, 26, 0, c, bottom);
     if (height <= 13) return;
-    drawText(painter, 1, 4, 11, QString::number(track + 1), 25);
+    text.draw(painter, 1, 4, 11, QString::number(track + 1), 25);
     const QImage& mute = t.mute.load() ? images.muteOn : images.muteOff;
     drawImagePart(painter, mute, 0, 0, kMuteImageLeft, 1, mute.width(), std::min(mute.height(), height - 2));
     const int nameLimit = c > 80 ? c - 20 : c - 2;
-    drawText(painter, 1, 50, 11, qtext(t.name), nameLimit);
+    text.draw(painter, 1, 50, 11, qtext(t.name), nameLimit);
     if (c > 80 && trackHasAutomation(project, track)) {
         const QImage& a = images.automation;
         drawImagePart(painter, a, 0, 0, c - 18, 1, a.width(), std::min(a.height(), height - 2));
     }
     if (height >= 26) {
         const QString name = automationName(project, track);
-        if (!name.isEmpty()) drawText(painter, 1, 50, 23, name, nameLimit);
+        if (!name.isEmpty()) text.draw(painter, 1, 50, 23, name, nameLimit);
     }
 }
 

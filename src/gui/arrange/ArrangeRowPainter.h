@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "gui/arrange/ArrangeLayout.h"
+#include "gui/arrange/TextStamps.h"
 #include "model/Project.h"
 
 namespace trelvo::gui {
@@ -18,11 +19,13 @@ struct HeaderImages {
 // Paints one track's row of the track area into an image of the area's width
 // and the row height: x 0 of the image is the area's left edge. A track
 // index beyond the last track paints an empty row.
-void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track);
+void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track,
+                   TextStamps& text);
 
 // Paints one header (x 0 of the image is the window's x 0, the image being
 // `nameColumnWidth` + 1 wide).
-void paintTrackHeader(QImage& image, const Project& project, int track, const HeaderImages& images);
+void paintTrackHeader(QImage& image, const Project& project, int track, const HeaderImages& images,
+                      TextStamps& text);
 
 // The name of the automation a track's row shows: "Volume", "Panorama", the
 // knob controller's name from the channel's instrument, or "---" for a knob

@@ -53,7 +53,8 @@ const Marker* firstOfType(const Project& project, MarkerType type) {
 
 }  // namespace
 
-void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
+void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                   TextStamps& text) {
     const int r = kRulerTop;
     const int left = layout.trackAreaLeft();
     const int right = layout.trackAreaRight();
@@ -89,7 +90,7 @@ void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayou
             const int bar = firstBar + beat / perBar;
             if ((bar - 1) % interval == 0) {
                 line(painter, pen, x, r + 2, x, r + 14);
-                drawText(painter, pen, x + 2, r + 8, QString::number(bar), std::min(right, x + 60));
+                text.draw(painter, pen, x + 2, r + 8, QString::number(bar), std::min(right, x + 60));
             } else if (view.arrangeZoom >= 6) {
                 line(painter, pen, x, r + 10, x, r + 14);
             }
@@ -99,7 +100,8 @@ void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayou
     }
 }
 
-void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
+void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                     TextStamps& text) {
     const int r = kRulerTop;
     const int left = layout.trackAreaLeft();
     const int right = layout.trackAreaRight();
@@ -107,11 +109,12 @@ void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLay
     for (int x = left; x <= right; x += kSmpteMarkSpacing) {
         line(painter, 1, x, r - 6, x, r - 2);
         const SongTime time = tickToTime(project, layout.xToTick(x));
-        drawText(painter, 1, x + 2, r - 5, qtext(timeText(project, time)), std::min(right, x + kSmpteMarkSpacing - 2));
+        text.draw(painter, 1, x + 2, r - 5, qtext(timeText(project, time)), std::min(right, x + kSmpteMarkSpacing - 2));
     }
 }
 
-void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
+void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                      TextStamps& text) {
     const int left = layout.trackAreaLeft();
     const int right = layout.trackAreaRight();
     const Tick viewEnd = layout.xToTick(right + 1) + kTicksPerBeat;
@@ -126,7 +129,7 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
         fillRect(painter, columnPens[i], 2, top, layout.nameColumn() - 2, top + 11);
         if (inForce != nullptr) {
             const int textX = lane == MarkerType::Text ? 25 : 4;
-            drawText(painter, 1, textX, top + 8, markerLabel(*inForce), layout.nameColumn() - 2);
+            text.draw(painter, 1, textX, top + 8, markerLabel(*inForce), layout.nameColumn() - 2);
         }
         const Marker* from = markerInForce(project, lane, project.view.arrangeLeftTick);
         if (from == nullptr) from = firstOfType(project, lane);
@@ -137,7 +140,7 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
             const int limit = next != nullptr ? std::min(right, layout.tickToX(static_cast<Tick>(next->position)) - 1) : right;
             if (layout.tickToX(static_cast<Tick>(m->position)) >= left)
                 line(painter, m == inForce ? 2 : 1, x, top, x, top + 11);
-            drawText(painter, 1, x + 3, top + 9, markerLabel(*m), limit);
+            text.draw(painter, 1, x + 3, top + 9, markerLabel(*m), limit);
         }
     }
 }
@@ -146,13 +149,14 @@ QRect positionDisplaysRect(const ArrangeLayout& layout) {
     return {2, kRulerTop - 16, layout.nameColumn() - 3, 31};
 }
 
-void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
+void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                           TextStamps& text) {
     const int right = layout.nameColumn() - 2;
     fillRect(painter, 2, 2, kRulerTop - 16, right, kRulerTop - 2);
     fillRect(painter, 2, 2, kRulerTop, right, kRulerTop + 14);
     const Tick position = project.songPosition.load(std::memory_order_relaxed);
-    drawText(painter, 1, 6, 52, qtext(timeText(project, tickToTime(project, position))), right);
-    drawText(painter, 1, 6, 68, qtext(barPositionText(project, position)), right);
+    text.draw(painter, 1, 6, 52, qtext(timeText(project, tickToTime(project, position))), right);
+    text.draw(painter, 1, 6, 68, qtext(barPositionText(project, position)), right);
 }
 
 void paintOverview(QPainter& painter, const Project& project, const ArrangeLayout& layout) {

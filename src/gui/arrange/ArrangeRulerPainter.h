@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "gui/arrange/ArrangeLayout.h"
+#include "gui/arrange/TextStamps.h"
 #include "model/Project.h"
 
 namespace trelvo::gui {
@@ -11,12 +12,16 @@ namespace trelvo::gui {
 // coordinates.
 
 // The bar ruler with the loop bar, from the left tick for the visible beats.
-void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout);
-void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                   TextStamps& text);
+void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                     TextStamps& text);
 // The three marker lanes and, in the left column, the current markers.
-void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                      TextStamps& text);
 // The song position as time and as bar, beat and sixteenth, left of the rulers.
-void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout,
+                           TextStamps& text);
 QRect positionDisplaysRect(const ArrangeLayout& layout);
 void paintOverview(QPainter& painter, const Project& project, const ArrangeLayout& layout);
 

@@ -31,6 +31,16 @@ Modifiers modifiersOf(Qt::KeyboardModifiers m) {
             .control = (m & Qt::ControlModifier) != 0};
 }
 
+// Qt's raster engine hands fills of 64 lines and more to its thread pool,
+// whose hand-over costs far more than filling a narrow strip: tall fills go
+// in bands below that.
+constexpr int kBandLines = 48;
+
+void fillInBands(QPainter& painter, const QRect& r, const QColor& color) {
+    for (int y = r.top(); y <= r.bottom(); y += kBandLines)
+        painter.fillRect(QRect(r.left(), y, r.width(), std::min(kBandLines, r.bottom() - y + 1)), color);
+}
+
 bool sameGeometry(const trelvo::ArrangeView& a, const trelvo::ArrangeView& b) {
     return a.firstVisibleTrack == b.firstVisibleTrack && a.arrangeLeftTick == b.arrangeLeftTick &&
            a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
@@ -120,7 +130,18 @@ void ArrangeView::redrawArrange(bool headers, bool rulers) {
     if (rulers) topValid_ = false;
     overviewValid_ = false;
     updateArrangeScrollers();
-    update();
+    updateBehindControls(rect());
+}
+
+// The scrollers and sliders repaint themselves when their values change;
+// repainting them with every redraw of the rows would double its cost.
+void ArrangeView::updateBehindControls(const QRect& area) {
+    QRegion region(area);
+    for (const QWidget* control : {static_cast<QWidget*>(horizontal_), static_cast<QWidget*>(vertical_),
+                                   static_cast<QWidget*>(zoom_), static_cast<QWidget*>(height_),
+                                   static_cast<QWidget*>(chooser_)})
+        region -= control->geometry();
+    update(region);
 }
 
 void ArrangeView::serveTrackRedraws(bool withHeaders) {
@@ -148,7 +169,7 @@ void ArrangeView::serveTrackRedraws(bool withHeaders) {
 
 void ArrangeView::redrawMarkerLanes() {
     topValid_ = false;
-    update(0, 0, width(), kTopHeight);
+    updateBehindControls(QRect(0, 0, width(), kTopHeight));
 }
 
 void ArrangeView::redrawRulers() { redrawMarkerLanes(); }
@@ -264,7 +285,7 @@ const QImage& ArrangeView::rowImage(int slot, int track) {
     }
     if (!cache.rowValid || cache.row.size() != size) {
         if (cache.row.size() != size) cache.row = QImage(size, QImage::Format_RGB32);
-        paintTrackRow(cache.row, project_, l, track);
+        paintTrackRow(cache.row, project_, l, track, text_);
         cache.rowValid = true;
     }
     return cache.row;
@@ -279,7 +300,7 @@ const QImage& ArrangeView::headerImage(int slot, int track) {
     }
     if (!cache.headerValid || cache.header.size() != size) {
         if (cache.header.size() != size) cache.header = QImage(size, QImage::Format_RGB32);
-        paintTrackHeader(cache.header, project_, track, images_);
+        paintTrackHeader(cache.header, project_, track, images_, text_);
         cache.headerValid = true;
     }
     return cache.header;
@@ -292,13 +313,14 @@ void ArrangeView::paintTop(QPainter& painter) {
         QPainter p(&top_);
         prepareGuiPainter(p);
         const ArrangeLayout l = layout();
-        fillRect(p, 0, 0, 0, size.width() - 1, size.height() - 1);
-        paintMarkerLanes(p, project_, l);
-        paintSmpteRuler(p, project_, l);
-        paintBarRuler(p, project_, l);
+        top_.fill(PenTable::standard().color(0));
+        paintMarkerLanes(p, project_, l, text_);
+        paintSmpteRuler(p, project_, l, text_);
+        paintBarRuler(p, project_, l, text_);
         topValid_ = true;
     }
-    painter.drawImage(0, 0, top_);
+    for (int y = 0; y < top_.height(); y += kBandLines)
+        painter.drawImage(QPoint(0, y), top_, QRect(0, y, top_.width(), std::min(kBandLines, top_.height() - y)));
 }
 
 // --- Painting -----------------------------------------------------------------------
@@ -316,12 +338,18 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     prepareGuiPainter(painter);
     const ArrangeLayout l = layout();
     const trelvo::ArrangeView& view = project_.view;
+    // Only what no cached image covers gets the background: a fill of the
+    // whole widget would cost as much as all the rows.
+    QRegion uncovered = dirty;
+    uncovered -= QRect(0, 0, width(), kTopHeight);
+    uncovered -= QRect(0, kRowsTop, l.trackAreaRight() + 1, l.visibleTracks() * view.trackHeight);
+    uncovered -= l.overviewRect();
     const QColor background = PenTable::standard().color(0);
-    for (const QRect& r : dirty) painter.fillRect(r, background);
+    for (const QRect& r : uncovered) fillInBands(painter, r, background);
 
     if (dirty.intersects(QRect(0, 0, width(), kTopHeight))) paintTop(painter);
     const QRect displays = positionDisplaysRect(l);
-    if (dirty.intersects(displays)) paintPositionDisplays(painter, project_, l);
+    if (dirty.intersects(displays)) paintPositionDisplays(painter, project_, l, text_);
 
     const int visible = l.visibleTracks();
     for (int slot = 0; slot < visible; ++slot) {
@@ -376,7 +404,10 @@ void ArrangeView::paintCursors(QPainter& painter) const {
     const int bottom = l.rowsBottom() - 1;
     setComplement(painter, true);
     const int song = cursorX(project_.songPosition.load(std::memory_order_relaxed));
-    if (song >= 0) fillRect(painter, 1, song, kRulerTop, std::min(song + 1, l.trackAreaRight()), bottom);
+    if (song >= 0) {
+        for (int y = kRulerTop; y <= bottom; y += kBandLines)
+            fillRect(painter, 1, song, y, std::min(song + 1, l.trackAreaRight()), std::min(bottom, y + kBandLines - 1));
+    }
     const int edit = cursorX(project_.editPosition);
     if (edit >= 0) dashedLine(painter, 1, edit, kRulerTop, edit, bottom, kDashedPattern);
     setComplement(painter, false);
@@ -438,7 +469,7 @@ void ArrangeView::afterGesture() {
     // Markers, the loop, the song length and the current markers live above
     // the rows; the span and the rubber band follow the drag.
     redrawMarkerLanes();
-    if (drag == Drag::RubberBand) update(layout().trackAreaRect());
+    if (drag == Drag::RubberBand) updateBehindControls(layout().trackAreaRect());
     updateArrangeScrollers();
     editPositionChanged();
     songPositionChanged();

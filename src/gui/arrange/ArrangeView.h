@@ -106,6 +106,7 @@ private:
     void viewChanged();  // the geometry of every row changed
     void syncTransientState();
     void placeControls();
+    void updateBehindControls(const QRect& area);
     RowCache& cacheFor(int slot);
     const QImage& rowImage(int slot, int track);
     const QImage& headerImage(int slot, int track);
@@ -122,6 +123,7 @@ private:
     Project& project_;
     ArrangeGestures gestures_;
     HeaderImages images_;
+    TextStamps text_;
     NumberPopup numberPopup_;
     TextPopup textPopup_;
     bool wheelSwap_ = false;

@@ -393,24 +393,49 @@ void ArrangeView::paintGestureFeedback(QPainter& painter) const {
         const int x2 = std::clamp(l.tickToX(std::max(band->tickA, band->tickB)), l.trackAreaLeft(), l.trackAreaRight());
         const int y1 = std::max(kRowsTop, l.rowTop(std::min(band->trackA, band->trackB)));
         const int y2 = std::min(l.rowsBottom() - 1, l.rowTop(std::max(band->trackA, band->trackB) + 1) - 1);
-        setComplement(painter, true);
         bevelBox(painter, 1, 1, x1, y1, x2, y2);
-        setComplement(painter, false);
     }
 }
 
-void ArrangeView::paintCursors(QPainter& painter) const {
+// The cursor lines show as the inverse of what lies under them, taken from
+// the cached images (a raster XOR would also flip the alpha of an ARGB
+// surface and turn the line black).
+void ArrangeView::paintCursors(QPainter& painter) {
     const ArrangeLayout l = layout();
-    const int bottom = l.rowsBottom() - 1;
-    setComplement(painter, true);
     const int song = cursorX(project_.songPosition.load(std::memory_order_relaxed));
-    if (song >= 0) {
-        for (int y = kRulerTop; y <= bottom; y += kBandLines)
-            fillRect(painter, 1, song, y, std::min(song + 1, l.trackAreaRight()), std::min(bottom, y + kBandLines - 1));
-    }
+    if (song >= 0) paintInvertedColumn(painter, song, std::min(2, l.trackAreaRight() - song + 1), 0xFFFF);
     const int edit = cursorX(project_.editPosition);
-    if (edit >= 0) dashedLine(painter, 1, edit, kRulerTop, edit, bottom, kDashedPattern);
-    setComplement(painter, false);
+    if (edit >= 0) paintInvertedColumn(painter, edit, 1, kDashedPattern);
+}
+
+void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std::uint16_t pattern) {
+    const ArrangeLayout l = layout();
+    const trelvo::ArrangeView& view = project_.view;
+    auto invert = [&](const QImage& source, int sourceX, int sourceY, int lines, int y) {
+        if (lines <= 0) return;
+        QImage column = source.copy(sourceX, sourceY, columns, lines);
+        for (int i = 0; i < lines; ++i) {
+            // The pattern's top bit belongs to the top of the bar ruler.
+            if ((pattern & (0x8000u >> ((y + i - kRulerTop) % 16))) == 0) continue;
+            QRgb* pixels = reinterpret_cast<QRgb*>(column.scanLine(i));
+            for (int c = 0; c < columns; ++c) pixels[c] ^= 0x00ffffff;
+        }
+        painter.drawImage(x, y, column);
+    };
+    paintTop(painter);  // makes sure the rulers' image is current
+    invert(top_, x, kRulerTop, kTopHeight - kRulerTop, kRulerTop);
+    // The gap between the bar ruler and the first row.
+    const QImage gap = [&] {
+        QImage image(columns, kRowsTop - kTopHeight, QImage::Format_RGB32);
+        image.fill(PenTable::standard().color(0));
+        return image;
+    }();
+    invert(gap, 0, 0, gap.height(), kTopHeight);
+    const int visible = l.visibleTracks();
+    for (int slot = 0; slot < visible; ++slot) {
+        const int track = view.firstVisibleTrack + slot;
+        invert(rowImage(slot, track), x - l.trackAreaLeft(), 0, view.trackHeight, l.rowTop(track));
+    }
 }
 
 void ArrangeView::resizeEvent(QResizeEvent* event) {
@@ -481,8 +506,9 @@ void ArrangeView::wheelEvent(QWheelEvent* event) {
     int v = -steps.y();
     bool swap = wheelSwap_;
     if (event->modifiers() & Qt::AltModifier) swap = !swap;
-    // Qt itself turns Alt + wheel into a horizontal turn: take it back.
-    if (event->modifiers() & Qt::AltModifier) std::swap(h, v);
+    // Qt may already have turned an Alt + vertical turn into a horizontal
+    // one: take that back, so that Alt inverts the setting exactly once.
+    if ((event->modifiers() & Qt::AltModifier) && steps.y() == 0 && steps.x() != 0) std::swap(h, v);
     if (swap) std::swap(h, v);
     if (h != 0) {
         const trelvo::ArrangeView& view = project_.view;

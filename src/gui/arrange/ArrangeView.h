@@ -111,7 +111,8 @@ private:
     const QImage& rowImage(int slot, int track);
     const QImage& headerImage(int slot, int track);
     void paintTop(QPainter& painter);
-    void paintCursors(QPainter& painter) const;
+    void paintCursors(QPainter& painter);
+    void paintInvertedColumn(QPainter& painter, int x, int columns, std::uint16_t pattern);
     void paintGestureFeedback(QPainter& painter) const;
     QRect cursorRect(int x, int width) const;
     int cursorX(Tick tick) const;

@@ -1,0 +1,223 @@
+// The widget against the real model: pixels at the window's coordinates, the
+// regions a position update repaints, and gestures sent as Qt mouse events.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QTest>
+
+#include "gui/arrange/ArrangeView.h"
+#include "gui/draw/PenTable.h"
+#include "mixer/Automation.h"
+#include "model/ProjectReset.h"
+#include "support/SongBuilder.h"
+#include "support/TestProject.h"
+
+namespace trelvo::gui {
+namespace {
+
+using test::addMarked;
+using test::addSequence;
+using test::noteOn;
+using test::Span;
+using test::spansOf;
+using Spans = std::vector<Span>;
+
+QRgb pen(int entry) { return PenTable::standard().color(entry).rgb(); }
+
+// 1280 x 800: header column 160, 8 pixels a beat, 19 rows of 32 from y 76.
+class ArrangeViewTest : public ::testing::Test {
+protected:
+    ArrangeViewTest() {
+        newProject(project);
+        project.trackCount = 5;
+        project.track(1).channel = 15;
+        view.resize(1280, 800);
+    }
+
+    QImage shot() {
+        view.redrawArrange();
+        return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static int beatX(int beat) { return 162 + 8 * beat; }
+    static int rowTop(int track) { return 76 + 32 * track; }
+    static QPoint at(int beat, int track) { return {beatX(beat) + 1, rowTop(track) + 16}; }
+
+    void saveScreenshot(const QImage& image, const char* name) {
+        const QByteArray folder = qgetenv("TRELVO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) image.save(QString::fromUtf8(folder) + "/" + name);
+    }
+
+    test::TestProject song;
+    Project& project = song.project;
+    ArrangeView view{project};
+};
+
+TEST_F(ArrangeViewTest, RowsShowChannelColoursMarksMutesAndAutomation) {
+    addSequence(project, 0, 0, 2048);                    // channel 1: red, raised
+    addMarked(project, 1, 1024, 3072);                   // channel 16, marked: sunken
+    addSequence(project, 2, 0, 1024)->mute = 1;          // muted: pen 0
+    addSequence(project, 4, 0, 2048, {noteOn(256, 127), noteOn(512, 0)});
+    project.track(3).automationLane = 1;                 // volume of port 0, channel 0
+    project.automation.addAutomationPoint(0, 0, 0, 16 * 256, 127);
+    project.automation.addAutomationPoint(0, 0, 0, 24 * 256, 0);
+    const QImage image = shot();
+    saveScreenshot(image, "arrange-rows.png");
+    const ArrangeLayout l = view.layout();
+
+    struct Pixel {
+        const char* what;
+        int x, y;
+        QRgb color;
+    } pixels[] = {
+        {"channel 1 fill", 190, rowTop(0) + 20, qRgb(0xff, 0x00, 0x00)},
+        {"raised: light top edge", 190, rowTop(0), pen(2)},
+        {"raised: dark bottom edge", 190, rowTop(0) + 31, pen(1)},
+        {"channel 16 fill", 250, rowTop(1) + 20, qRgb(0xe3, 0x00, 0x7d)},
+        {"marked: dark top edge", 250, rowTop(1), pen(1)},
+        {"marked: light bottom edge", 250, rowTop(1) + 31, pen(2)},
+        {"muted fill", 190, rowTop(2) + 20, pen(0)},
+        {"even row", 600, rowTop(0) + 20, pen(29)},
+        {"odd row", 600, rowTop(1) + 20, pen(28)},
+        {"automation row", 600, rowTop(3) + 20, pen(25)},
+        {"automation point", beatX(16), l.automationY(3, 127) - rowTop(3) + rowTop(3), pen(1)},
+        {"present volume before the first point", 200, l.automationY(3, 100), pen(4)},
+        {"last value to the right edge", 900, l.automationY(3, 0), pen(4)},
+        {"note dot at its key", beatX(1), rowTop(4) + 29 - 127 * 28 / 128, pen(1)},
+        {"a note of key 0 on the bottom line", beatX(2), rowTop(4) + 29, pen(1)},
+        {"header colour box channel 1", 10, rowTop(0) + 20, qRgb(0xff, 0x00, 0x00)},
+        {"header colour box channel 16", 10, rowTop(1) + 20, qRgb(0xe3, 0x00, 0x7d)},
+        {"active name field", 150, rowTop(0) + 28, pen(6)},
+        {"other name field", 150, rowTop(1) + 28, pen(5)},
+        {"empty row header", 100, rowTop(7) + 20, pen(0)},
+        {"empty row background", 600, rowTop(7) + 20, pen(28)},
+        {"bar ruler", beatX(1) + 4, 63, pen(2)},
+        {"loop bar", beatX(0) + 4, 69, pen(6)},
+        {"song length ends the ruler in pen 0", beatX(100), 71, pen(0)},
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(image.pixel(p.x, p.y), p.color) << p.what << " at " << p.x << "," << p.y;
+}
+
+TEST_F(ArrangeViewTest, CursorLinesAreComplementedAcrossTheRows) {
+    project.songPosition = 4 * 256;
+    project.editPosition = 8 * 256;
+    const QImage image = shot();
+    const QRgb inverted = pen(28) ^ 0x00ffffff;
+    EXPECT_EQ(image.pixel(beatX(4), rowTop(5) + 1), inverted);
+    EXPECT_EQ(image.pixel(beatX(4) + 1, rowTop(5) + 1), inverted);  // two pixels wide
+    EXPECT_EQ(image.pixel(beatX(4) + 2, rowTop(5) + 1), pen(28));
+    // Dashed four on, four off from the top of the bar ruler; a beat that
+    // starts no bar has only a short line at the ruler's bottom.
+    project.editPosition = 9 * 256;
+    const QImage dashed = shot();
+    EXPECT_EQ(dashed.pixel(beatX(9), 58), pen(2) ^ 0x00ffffff);
+    EXPECT_EQ(dashed.pixel(beatX(9), 62), pen(2));
+    EXPECT_EQ(dashed.pixel(beatX(9), 66), pen(2) ^ 0x00ffffff);
+    EXPECT_EQ(dashed.pixel(beatX(9), rowTop(5) + 10 - 2), pen(28) ^ 0x00ffffff);  // 80 from the top
+    EXPECT_EQ(dashed.pixel(beatX(9), rowTop(5) + 10 + 2), pen(28));
+}
+
+// Records the regions the view repaints.
+class PaintSpy : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ArrangeViewTest, APositionUpdateRepaintsOnlyTheCursorLinesAndDisplays) {
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    PaintSpy spy;
+    view.installEventFilter(&spy);
+    project.songPosition = 10 * 256;
+    view.songPositionChanged();
+    QCoreApplication::processEvents();
+    const QRect rows = view.layout().trackAreaRect();
+    EXPECT_FALSE(spy.painted.isEmpty());
+    for (const QRect& r : spy.painted) {
+        const bool cursor = r.width() <= 2;
+        const bool displays = r.bottom() < rows.top() && r.right() < 160;
+        EXPECT_TRUE(cursor || displays) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+    EXPECT_TRUE(spy.painted.intersects(QRect(beatX(10), rows.top(), 2, 10)));
+}
+
+TEST_F(ArrangeViewTest, FollowingJumpsTheViewDuringPlayback) {
+    project.view.followSwitch = 1;
+    view.redrawArrange();
+    const int beats = project.view.visibleBeats;
+    project.songPosition = (beats - 4) * 256 + 32;  // less than a bar before the right edge
+    view.songPositionChanged();
+    EXPECT_EQ(project.view.arrangeLeftTick, (beats - 4) * 256);
+}
+
+TEST_F(ArrangeViewTest, MouseDragsAgainstTheModel) {
+    // Two rows down from the last track: nothing moves past it.
+    addMarked(project, 3, 0, 1024);
+    addMarked(project, 4, 2048, 3072);
+    QTest::mousePress(&view, Qt::LeftButton, {}, at(9, 4));
+    QTest::mouseMove(&view, at(10, 5));
+    QTest::mouseMove(&view, at(11, 6));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at(11, 6));
+    EXPECT_EQ(spansOf(project, 3), (Spans{{512, 1536}}));
+    EXPECT_EQ(spansOf(project, 4), (Spans{{2560, 3584}}));
+
+    // Alt: the original stays, a new alias moves.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(40, 0));  // unmarks all
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(3, 3));
+    QTest::mousePress(&view, Qt::LeftButton, Qt::AltModifier, at(3, 3));
+    QTest::mouseMove(&view, at(3, 2));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::AltModifier, at(20, 2));
+    EXPECT_EQ(spansOf(project, 3), (Spans{{512, 1536}}));
+    ASSERT_EQ(spansOf(project, 2), (Spans{{512 + 17 * 256, 1536 + 17 * 256}}));
+    EXPECT_TRUE(test::sequencesOf(project, 2)[0]->isAlias());
+}
+
+TEST_F(ArrangeViewTest, BarRulerClicks) {
+    project.loop.start = 4096;
+    project.loop.end = 8192;
+    QTest::mousePress(&view, Qt::LeftButton, {}, {beatX(8) + 1, 65});
+    QTest::mouseMove(&view, {beatX(6) + 1, 65});
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, {beatX(4) + 1, 65});
+    EXPECT_EQ(project.loop.start.load(), 4096);  // drawn leftwards: unchanged
+    EXPECT_EQ(project.loop.end.load(), 8192);
+    EXPECT_EQ(project.songPosition.load(), 8 * 256);
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::AltModifier, {beatX(20) + 1, 65});
+    EXPECT_EQ(project.songLength, 40);
+}
+
+TEST_F(ArrangeViewTest, DoubleClickOnTheActiveSequenceAsksForTheEditor) {
+    Sequence* s = addSequence(project, 0, 0, 2048);
+    Sequence* opened = nullptr;
+    QObject::connect(&view, &ArrangeView::editorRequested, [&](Sequence* sequence) { opened = sequence; });
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(3, 0));  // what precedes a double-click
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at(3, 0));
+    EXPECT_EQ(opened, s);
+}
+
+TEST_F(ArrangeViewTest, TheWheelScrollsTracksAndBeatsAndSwapsWithAlt) {
+    project.trackCount = 60;
+    view.redrawArrange();
+    const int beats = project.view.visibleBeats;
+    auto turn = [&](QPoint delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(QPointF(600, 300), view.mapToGlobal(QPointF(600, 300)), QPoint(), delta,
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
+    };
+    turn({0, -240}, {});  // two notches down: two rows
+    EXPECT_EQ(project.view.firstVisibleTrack, 2);
+    turn({0, -120}, Qt::AltModifier);  // Alt exchanges the axes
+    EXPECT_EQ(project.view.arrangeLeftTick, beats / 6 * 256);
+    view.setMouseWheelSwap(true);
+    turn({0, -120}, {});
+    EXPECT_EQ(project.view.arrangeLeftTick, 2 * (beats / 6) * 256);
+    EXPECT_EQ(project.view.firstVisibleTrack, 2);
+}
+
+}  // namespace
+}  // namespace trelvo::gui

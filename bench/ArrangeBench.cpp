@@ -81,8 +81,7 @@ void BM_ScrollOneBeat(benchmark::State& state) {
         // Back and forth over 64 beats, one beat a step.
         const int beat = (step / 64) % 2 == 0 ? step % 64 : 64 - step % 64;
         ++step;
-        project.view.arrangeLeftTick = beat * 256;
-        fixture.view.redrawArrange(false, true);
+        fixture.view.scrollBeatsTo(beat);
         QApplication::processEvents();
     }
 }

@@ -1,6 +1,7 @@
 #include "gui/arrange/ArrangeRowPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QPainter>
 
@@ -84,23 +85,74 @@ void paintPreview(QImage& image, const Project& project, const ArrangeLayout& la
     (void)project;
 }
 
-void paintSequences(QPainter& painter, QImage& image, const Project& project,
-                    const ArrangeLayout& layout, int track, bool automation, TextStamps& text) {
-    const Track& t = project.track(track);
+struct Box {
+    const Sequence* sequence;
+    int x1, x2;    // in the image, may lie outside it
+    int cx1, cx2;  // clipped to one pixel beyond the image
+};
+
+// The boxes of the view, in list order (later ones are drawn over earlier).
+std::vector<Box> visibleBoxes(const Project& project, const ArrangeLayout& layout, int track, int width) {
     const int left = layout.trackAreaLeft();
-    const int width = image.width();
-    const int height = image.height();
     const Tick viewStart = project.view.arrangeLeftTick;
     const Tick viewEnd = layout.xToTick(layout.trackAreaRight() + 1) + kTicksPerBeat;
-    const int channelPen = PenTable::channelPen(t.hasFixedChannel() ? t.channel.load() : -1);
-    RowRaster raster(image);
-    for (const Sequence* s = t.sequences; s != nullptr; s = s->next) {
+    std::vector<Box> boxes;
+    for (const Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
         if (s->start >= viewEnd) break;  // the list is ascending by start
         if (s->end <= viewStart) continue;
         const int x1 = layout.tickToX(s->start) - left;
         const int x2 = std::max(x1, layout.tickToX(s->end) - left - 1);
-        const int cx1 = std::max(x1, -1);
-        const int cx2 = std::min(x2, width);
+        boxes.push_back({s, x1, x2, std::max(x1, -1), std::min(x2, width)});
+    }
+    return boxes;
+}
+
+// Widens a range of columns until it holds every box it touches whole, so
+// that painting just the range gives what painting the row would.
+PixelRange wholeBoxes(const std::vector<Box>& boxes, PixelRange range) {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Box& b : boxes) {
+            if (b.cx2 < range.first || b.cx1 > range.last) continue;
+            if (b.cx1 < range.first || b.cx2 > range.last) {
+                range.first = std::min(range.first, b.cx1);
+                range.last = std::max(range.last, b.cx2);
+                grown = true;
+            }
+        }
+    }
+    return range;
+}
+
+// The background goes only into the gaps between boxes, as the row is
+// painted from left to right: filling it under the boxes too would double
+// the pixels written.
+void paintSequences(QPainter& painter, QImage& image, const Project& project,
+                    const ArrangeLayout& layout, int track, bool automation, int background,
+                    TextStamps& text, PixelRange range) {
+    const Track& t = project.track(track);
+    const int width = image.width();
+    const int height = image.height();
+    const int channelPen = PenTable::channelPen(t.hasFixedChannel() ? t.channel.load() : -1);
+    const std::vector<Box> boxes = visibleBoxes(project, layout, track, width);
+    range = wholeBoxes(boxes, range);
+    range.first = std::max(range.first, 0);
+    range.last = std::min(range.last, width - 1);
+    painter.save();
+    painter.setClipRect(range.first, 0, range.last - range.first + 1, height);
+    RowRaster raster(image);
+    int filled = range.first;  // the background lies left of this
+    auto fillTo = [&](int x) {
+        x = std::min(x, range.last + 1);
+        if (x > filled) raster.fill(background, filled, 0, x - 1, height - 1);
+        filled = std::max(filled, x);
+    };
+    for (const Box& b : boxes) {
+        if (b.cx2 < range.first || b.cx1 > range.last) continue;
+        const Sequence* s = b.sequence;
+        const int x1 = b.x1, x2 = b.x2, cx1 = b.cx1, cx2 = b.cx2;
+        fillTo(cx1);
+        filled = std::max(filled, cx2 + 1);
         if (automation) {
             raster.fill(0, cx1, 0, cx2, height - 1);
             raster.fill(kAutomationRowPen, x2, 0, x2, height - 1);
@@ -124,6 +176,8 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
                 text.draw(painter, 1, textX, 22, QString::number(s->transpose.load()), std::min(x2, width) - 2);
         }
     }
+    fillTo(range.last + 1);
+    painter.restore();
 }
 
 void paintAutomation(QPainter& painter, const Project& project, const ArrangeLayout& layout,
@@ -201,8 +255,8 @@ QString automationName(const Project& project, int track) {
     return qtext(instrument.controllers.names[static_cast<std::size_t>(*controller)]);
 }
 
-void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track,
-                   TextStamps& text) {
+bool paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track,
+                   TextStamps& text, std::optional<PixelRange> range) {
     QPainter painter(&image);
     prepareGuiPainter(painter);
     const int width = image.width();
@@ -217,10 +271,16 @@ void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& l
         }
     }
     const int background = automation ? kAutomationRowPen : track % 2 == 0 ? kEvenRowPen : kOddRowPen;
-    RowRaster(image).fill(background, 0, 0, width - 1, height - 1);
-    if (!exists) return;
-    paintSequences(painter, image, project, layout, track, automation, text);
+    if (!exists) {
+        RowRaster(image).fill(background, 0, 0, width - 1, height - 1);
+        return true;
+    }
+    // A curve runs across the whole row: it has no columns of its own.
+    if (automation && range) return false;
+    paintSequences(painter, image, project, layout, track, automation, background, text,
+                   range.value_or(PixelRange{0, width - 1}));
     if (automation) paintAutomation(painter, project, layout, track, curve);
+    return true;
 }
 
 void paintTrackHeader(QImage& image, const Project& project, int track, const HeaderImages& images,

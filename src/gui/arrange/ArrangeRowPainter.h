@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
 #include <QString>
 
@@ -16,11 +18,20 @@ struct HeaderImages {
     QImage automation;
 };
 
+// Columns of a row's image, both included.
+struct PixelRange {
+    int first = 0;
+    int last = 0;
+};
+
 // Paints one track's row of the track area into an image of the area's width
 // and the row height: x 0 of the image is the area's left edge. A track
-// index beyond the last track paints an empty row.
-void paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track,
-                   TextStamps& text);
+// index beyond the last track paints an empty row. With a range, only those
+// columns are painted (widened to the boxes they touch), so that an image
+// shifted by a scroll needs only its new columns; false when the row can't
+// be painted in part (a row showing automation) and was left as it was.
+bool paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& layout, int track,
+                   TextStamps& text, std::optional<PixelRange> range = std::nullopt);
 
 // Paints one header (x 0 of the image is the window's x 0, the image being
 // `nameColumnWidth` + 1 wide).

@@ -159,11 +159,19 @@ void paintPositionDisplays(QPainter& painter, const Project& project, const Arra
     text.draw(painter, 1, 6, 68, qtext(barPositionText(project, position)), right);
 }
 
-void paintOverview(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
+namespace {
+
+double overviewScale(const Project& project, const ArrangeLayout& layout) {
+    return static_cast<double>(layout.width() - 4 - kOverviewLeft) / std::max<int>(1, project.songLength);
+}
+
+}  // namespace
+
+void paintOverviewFrame(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
     const QRect box = layout.overviewRect();
     if (box.width() < 4) return;
     sunkenBox(painter, 0, 0, box.left(), box.top(), box.right(), box.bottom());
-    const double scale = static_cast<double>(layout.width() - 4 - kOverviewLeft) / std::max<int>(1, project.songLength);
+    const double scale = overviewScale(project, layout);
     auto xOf = [&](Tick tick) {
         return box.left() + static_cast<int>(static_cast<double>(tick) / kTicksPerBeat * scale);
     };
@@ -173,6 +181,15 @@ void paintOverview(QPainter& painter, const Project& project, const ArrangeLayou
     shadeRect(painter, 5, 1, v1, box.top() + 1, v2, box.bottom() - 1);
     line(painter, 6, v1, box.top() + 1, v1, box.bottom() - 1);
     line(painter, 6, v2, box.top() + 1, v2, box.bottom() - 1);
+}
+
+void paintOverviewTracks(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
+    const QRect box = layout.overviewRect();
+    if (box.width() < 4) return;
+    const double scale = overviewScale(project, layout);
+    auto xOf = [&](Tick tick) {
+        return box.left() + static_cast<int>(static_cast<double>(tick) / kTicksPerBeat * scale);
+    };
     const int strip = box.height() - 4;
     const int count = std::max<int>(1, project.trackCount);
     const int thickness = std::max(1, std::min(3, strip / count));

@@ -23,6 +23,9 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
 void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout,
                            TextStamps& text);
 QRect positionDisplaysRect(const ArrangeLayout& layout);
-void paintOverview(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+// The overview's box with the visible range, and its track lines on top
+// (apart, so that scrolling repaints the range without walking the song).
+void paintOverviewFrame(QPainter& painter, const Project& project, const ArrangeLayout& layout);
+void paintOverviewTracks(QPainter& painter, const Project& project, const ArrangeLayout& layout);
 
 }  // namespace trelvo::gui

@@ -1,6 +1,8 @@
 #include "gui/arrange/ArrangeView.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include <QInputDialog>
 #include <QMenu>
@@ -42,8 +44,7 @@ void fillInBands(QPainter& painter, const QRect& r, const QColor& color) {
 }
 
 bool sameGeometry(const trelvo::ArrangeView& a, const trelvo::ArrangeView& b) {
-    return a.firstVisibleTrack == b.firstVisibleTrack && a.arrangeLeftTick == b.arrangeLeftTick &&
-           a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
+    return a.firstVisibleTrack == b.firstVisibleTrack && a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
            a.nameColumnWidth == b.nameColumnWidth;
 }
 
@@ -128,7 +129,8 @@ void ArrangeView::redrawArrange(bool headers, bool rulers) {
         if (headers) cache.headerValid = false;
     }
     if (rulers) topValid_ = false;
-    overviewValid_ = false;
+    // Scrolling sideways only moves the overview's range box.
+    if (headers) overviewValid_ = false;
     updateArrangeScrollers();
     updateBehindControls(rect());
 }
@@ -189,7 +191,7 @@ QRect ArrangeView::cursorRect(int x, int lineWidth) const {
 void ArrangeView::songPositionChanged() {
     const Tick position = project_.songPosition.load(std::memory_order_relaxed);
     if (followPosition(project_, position)) {
-        redrawArrange(false, true);
+        redrawAfterSidewaysScroll();
         return;
     }
     const int x = cursorX(position);
@@ -256,7 +258,16 @@ void ArrangeView::scrollBeatsTo(int beat) {
         project_.observer().updateTransportSwitches();
         Q_EMIT followSwitchChanged();
     }
-    redrawArrange(false, true);
+    redrawAfterSidewaysScroll();
+}
+
+// The rows keep their images: each is shifted by the scroll when it is
+// painted next, and only the columns that came into view are painted anew.
+void ArrangeView::redrawAfterSidewaysScroll() {
+    syncTransientState();
+    topValid_ = false;
+    updateArrangeScrollers();
+    updateBehindControls(rect());
 }
 
 void ArrangeView::scrollTracksBy(int rows) {
@@ -278,17 +289,49 @@ ArrangeView::RowCache& ArrangeView::cacheFor(int slot) {
 const QImage& ArrangeView::rowImage(int slot, int track) {
     RowCache& cache = cacheFor(slot);
     const ArrangeLayout l = layout();
+    const Tick left = project_.view.arrangeLeftTick;
     const QSize size(l.trackAreaRight() - l.trackAreaLeft() + 1, project_.view.trackHeight);
     if (cache.track != track) {
         cache.track = track;
         cache.rowValid = cache.headerValid = false;
     }
+    if (cache.rowValid && cache.row.size() == size && cache.left != left) {
+        if (!shiftRow(cache, l)) cache.rowValid = false;
+        cache.left = left;
+    }
     if (!cache.rowValid || cache.row.size() != size) {
         if (cache.row.size() != size) cache.row = QImage(size, QImage::Format_RGB32);
         paintTrackRow(cache.row, project_, l, track, text_);
         cache.rowValid = true;
+        cache.left = left;
     }
     return cache.row;
+}
+
+// A scroll by whole beats moves every column by the same number of pixels
+// when beats times zoom is a multiple of 4 (the zoom counts pixels per four
+// beats); then the image is shifted and the new columns and the boxes at
+// both edges (whose names and edge marks stick to the edges) are painted.
+bool ArrangeView::shiftRow(RowCache& cache, const ArrangeLayout& l) {
+    const int zoom = project_.view.arrangeZoom;
+    const Tick beats = (cache.left - project_.view.arrangeLeftTick) / kTicksPerBeat;
+    if ((beats * zoom) % 4 != 0) return false;
+    const std::int64_t shift = std::int64_t{beats} * zoom / 4;
+    const int width = cache.row.width();
+    if (shift == 0) return true;
+    if (shift >= width / 2 || shift <= -width / 2) return false;
+    const int d = static_cast<int>(shift);
+    const std::size_t moved = static_cast<std::size_t>(width - std::abs(d)) * sizeof(QRgb);
+    uchar* bits = cache.row.bits();
+    for (int y = 0; y < cache.row.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * cache.row.bytesPerLine());
+        std::memmove(line + std::max(0, d), line + std::max(0, -d), moved);
+    }
+    const PixelRange fresh = d > 0 ? PixelRange{0, d - 1} : PixelRange{width + d, width - 1};
+    if (!paintTrackRow(cache.row, project_, l, cache.track, text_, fresh)) return false;
+    paintTrackRow(cache.row, project_, l, cache.track, text_, PixelRange{0, 0});
+    paintTrackRow(cache.row, project_, l, cache.track, text_, PixelRange{width - 1, width - 1});
+    return true;
 }
 
 const QImage& ArrangeView::headerImage(int slot, int track) {
@@ -329,9 +372,14 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     if (!sameGeometry(cachedView_, project_.view) || cachedSize_ != size()) {
         syncTransientState();
         for (RowCache& cache : rows_) cache.rowValid = cache.headerValid = false;
-        topValid_ = overviewValid_ = false;
+        topValid_ = false;
+        if (cachedSize_ != size()) overviewValid_ = false;
         cachedView_ = project_.view;
         cachedSize_ = size();
+    }
+    if (cachedView_.arrangeLeftTick != project_.view.arrangeLeftTick) {
+        topValid_ = false;
+        cachedView_.arrangeLeftTick = project_.view.arrangeLeftTick;
     }
     const QRegion& dirty = event->region();
     QPainter painter(this);
@@ -368,13 +416,15 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     if (dirty.intersects(l.overviewRect())) {
         const QSize size = l.overviewRect().size();
         if (!overviewValid_ || overview_.size() != size) {
-            if (overview_.size() != size) overview_ = QImage(size, QImage::Format_RGB32);
+            if (overview_.size() != size) overview_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            overview_.fill(Qt::transparent);
             QPainter p(&overview_);
             prepareGuiPainter(p);
             p.translate(-l.overviewRect().topLeft());
-            paintOverview(p, project_, l);
+            paintOverviewTracks(p, project_, l);
             overviewValid_ = true;
         }
+        paintOverviewFrame(painter, project_, l);
         painter.drawImage(l.overviewRect().topLeft(), overview_);
     }
     paintGestureFeedback(painter);
@@ -462,7 +512,7 @@ void ArrangeView::press(QMouseEvent* event, bool doubleClick) {
     const ArrangeLayout l = layout();
     if (l.hitTest(at.x(), at.y()).area == ArrangeArea::Overview) {
         setLeftTick(project_, l.overviewLeftTick(at.x(), project_.songLength, project_.view.visibleBeats));
-        redrawArrange(false, true);
+        redrawAfterSidewaysScroll();
         return;
     }
     gestures_.press(l, at, modifiersOf(event->modifiers()), doubleClick);
@@ -487,9 +537,8 @@ void ArrangeView::mouseReleaseEvent(QMouseEvent* event) {
 void ArrangeView::afterGesture() {
     using Drag = ArrangeGestures::Drag;
     const Drag drag = gestures_.drag();
-    if (gestures_.takeScrolled() || drag == Drag::ColumnDivider || !sameGeometry(cachedView_, project_.view)) {
-        redrawArrange(true, true);
-    }
+    if (gestures_.takeScrolled()) redrawAfterSidewaysScroll();
+    if (drag == Drag::ColumnDivider || !sameGeometry(cachedView_, project_.view)) redrawArrange(true, true);
     serveTrackRedraws(true);
     // Markers, the loop, the song length and the current markers live above
     // the rows; the span and the rubber band follow the drag.
@@ -517,7 +566,7 @@ void ArrangeView::wheelEvent(QWheelEvent* event) {
             project_.observer().updateTransportSwitches();
             Q_EMIT followSwitchChanged();
         }
-        redrawArrange(false, true);
+        redrawAfterSidewaysScroll();
     }
     if (v != 0) scrollTracksBy(v);
     event->accept();

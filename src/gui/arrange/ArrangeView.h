@@ -59,6 +59,8 @@ public:
     // The edit position moved: its cursor line.
     void editPositionChanged();
     void updateArrangeScrollers();
+    // What moving the horizontal scroller does: the view starts at the beat.
+    void scrollBeatsTo(int beat);
 
     // The view's own areas, for the shell and the tests.
     ArrangeLayout layout() const { return ArrangeLayout(project_.view, size()); }
@@ -95,6 +97,7 @@ private:
 
     struct RowCache {
         int track = -1;
+        Tick left = 0;  // the left tick the row was painted for
         bool rowValid = false;
         bool headerValid = false;
         QImage row;
@@ -109,6 +112,8 @@ private:
     void updateBehindControls(const QRect& area);
     RowCache& cacheFor(int slot);
     const QImage& rowImage(int slot, int track);
+    bool shiftRow(RowCache& cache, const ArrangeLayout& l);
+    void redrawAfterSidewaysScroll();
     const QImage& headerImage(int slot, int track);
     void paintTop(QPainter& painter);
     void paintCursors(QPainter& painter);
@@ -117,7 +122,6 @@ private:
     QRect cursorRect(int x, int width) const;
     int cursorX(Tick tick) const;
     void scrollTracksBy(int rows);
-    void scrollBeatsTo(int beat);
     void fitRows();
     void showChooser();
 

@@ -31,14 +31,17 @@ public:
         y2 = std::min(y2, height_ - 1);
         if (x2 < x1 || y2 < y1) return;
         const QRgb color = colors_[static_cast<std::size_t>(std::clamp(pen, 0, PenTable::kPenCount - 1))];
-        // One line pixel by pixel in doubling copies, the others copied whole.
-        QRgb* first = reinterpret_cast<QRgb*>(bits_ + y1 * stride_) + x1;
         const std::size_t count = static_cast<std::size_t>(x2 - x1 + 1);
-        first[0] = color;
-        for (std::size_t done = 1; done < count;) {
-            const std::size_t step = std::min(done, count - done);
-            std::memcpy(first + done, first, step * sizeof(QRgb));
-            done += step;
+        QRgb* first = reinterpret_cast<QRgb*>(bits_ + y1 * stride_) + x1;
+        for (std::size_t i = 0; i < count; ++i) first[i] = color;
+        // Short runs (the boxes' edges) are stored directly; long ones are
+        // copied from the first line.
+        if (count < 16) {
+            for (int y = y1 + 1; y <= y2; ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(bits_ + y * stride_) + x1;
+                for (std::size_t i = 0; i < count; ++i) line[i] = color;
+            }
+            return;
         }
         for (int y = y1 + 1; y <= y2; ++y)
             std::memcpy(reinterpret_cast<QRgb*>(bits_ + y * stride_) + x1, first, count * sizeof(QRgb));

@@ -221,3 +221,37 @@ TEST_F(ArrangeViewTest, TheWheelScrollsTracksAndBeatsAndSwapsWithAlt) {
 
 }  // namespace
 }  // namespace trelvo::gui
+
+namespace trelvo::gui {
+namespace {
+
+// Scrolling shifts the rows' images and paints only what came into view and
+// the boxes at the edges: the result must be what a full repaint gives.
+TEST_F(ArrangeViewTest, AScrolledRowLooksAsIfPaintedWhole) {
+    for (int t = 0; t < 5; ++t) {
+        for (int i = 0; i < 12; ++i) {
+            Sequence* s = addSequence(project, t, i * 3000 + t * 300, i * 3000 + t * 300 + 2400,
+                                      {noteOn(10, 60), noteOn(700, 72)});
+            s->marked = static_cast<std::uint16_t>(i % 3 == 0);
+        }
+    }
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int zoom : {32, 20, 64}) {
+        project.view.arrangeZoom = static_cast<std::uint16_t>(zoom);
+        project.view.arrangeLeftTick = 0;
+        view.redrawArrange();
+        QCoreApplication::processEvents();
+        for (int beat : {1, 3, 13, 9, 0}) {
+            view.scrollBeatsTo(beat);
+            QCoreApplication::processEvents();
+            const QImage scrolled = view.grab().toImage();
+            view.redrawArrange();
+            const QImage whole = view.grab().toImage();
+            EXPECT_TRUE(scrolled == whole) << "zoom " << zoom << " beat " << beat;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trelvo::gui

@@ -119,18 +119,11 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
     const int right = layout.trackAreaRight();
     const Tick viewEnd = layout.xToTick(right + 1) + kTicksPerBeat;
     const MarkerType lanes[] = {MarkerType::Text, MarkerType::Tempo, MarkerType::Signature};
-    const int columnPens[] = {9, 15, 20};
     for (int i = 0; i < 3; ++i) {
         const MarkerType lane = lanes[i];
         const int top = laneTop(lane);
         fillRect(painter, 0, left, top, right, top + 11);
         const Marker* inForce = current(project, lane);
-        // The column shows the marker in force at the edit position.
-        fillRect(painter, columnPens[i], 2, top, layout.nameColumn() - 2, top + 11);
-        if (inForce != nullptr) {
-            const int textX = lane == MarkerType::Text ? 25 : 4;
-            text.draw(painter, 1, textX, top + 8, markerLabel(*inForce), layout.nameColumn() - 2);
-        }
         const Marker* from = markerInForce(project, lane, project.view.arrangeLeftTick);
         if (from == nullptr) from = firstOfType(project, lane);
         for (const Marker* m = from; m != nullptr; m = nextMarkerOfType(*m)) {
@@ -143,20 +136,6 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
             text.draw(painter, 1, x + 3, top + 9, markerLabel(*m), limit);
         }
     }
-}
-
-QRect positionDisplaysRect(const ArrangeLayout& layout) {
-    return {2, kRulerTop - 16, layout.nameColumn() - 3, 31};
-}
-
-void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout,
-                           TextStamps& text) {
-    const int right = layout.nameColumn() - 2;
-    fillRect(painter, 2, 2, kRulerTop - 16, right, kRulerTop - 2);
-    fillRect(painter, 2, 2, kRulerTop, right, kRulerTop + 14);
-    const Tick position = project.songPosition.load(std::memory_order_relaxed);
-    text.draw(painter, 1, 6, 52, qtext(timeText(project, tickToTime(project, position))), right);
-    text.draw(painter, 1, 6, 68, qtext(barPositionText(project, position)), right);
 }
 
 namespace {

@@ -16,13 +16,10 @@ void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayou
                    TextStamps& text);
 void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLayout& layout,
                      TextStamps& text);
-// The three marker lanes and, in the left column, the current markers.
+// The three marker lanes right of the header column (the column itself
+// shows the position displays, a widget of their own).
 void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLayout& layout,
                       TextStamps& text);
-// The song position as time and as bar, beat and sixteenth, left of the rulers.
-void paintPositionDisplays(QPainter& painter, const Project& project, const ArrangeLayout& layout,
-                           TextStamps& text);
-QRect positionDisplaysRect(const ArrangeLayout& layout);
 // The overview's box with the visible range, and its track lines on top
 // (apart, so that scrolling repaints the range without walking the song).
 void paintOverviewFrame(QPainter& painter, const Project& project, const ArrangeLayout& layout);

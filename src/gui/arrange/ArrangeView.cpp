@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QInputDialog>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,8 +16,12 @@
 
 #include "gui/arrange/ArrangeFollow.h"
 #include "gui/arrange/ArrangeRulerPainter.h"
+#include "gui/draw/ImageLibrary.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
+#include "gui/transport/NumberPopup.h"
+#include "gui/transport/PositionDisplays.h"
+#include "gui/transport/TextPopup.h"
 #include "midi/TransportCommands.h"
 #include "model/Markers.h"
 
@@ -26,6 +30,7 @@ namespace trelvo::gui {
 namespace {
 
 constexpr int kTopHeight = kRulerTop + 16;  // marker lanes and both rulers
+constexpr int kMarkerTextCharacters = 127;  // a text field without its terminating zero
 
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
@@ -92,30 +97,32 @@ ArrangeView::ArrangeView(Project& project, QWidget* parent)
     connect(height_, &QSlider::sliderReleased, this, [this] { fitRows(); });
     connect(chooser_, &QToolButton::clicked, this, [this] { showChooser(); });
 
-    numberPopup_ = [this](int minimum, int maximum, int value) -> std::optional<int> {
-        bool ok = false;
-        const int chosen = QInputDialog::getInt(this, QString(), QString(), value, minimum, maximum, 1, &ok);
-        if (!ok) return std::nullopt;
-        return chosen;
+    displays_ = new PositionDisplays(project_, this);
+    numberPopup_ = [](int minimum, int maximum, int value) -> std::optional<int> {
+        return NumberPopup::edit(QCursor::pos(), value, minimum, maximum);
     };
-    textPopup_ = [this](const std::string& text) -> std::optional<std::string> {
-        bool ok = false;
-        const QString chosen = QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal,
-                                                     QString::fromStdString(text), &ok);
-        if (!ok) return std::nullopt;
-        return chosen.toStdString();
+    textPopup_ = [](const std::string& text) -> std::optional<std::string> {
+        const std::optional<QString> edited =
+            TextPopup::edit(QCursor::pos(), QString::fromStdString(text), kMarkerTextCharacters);
+        if (!edited) return std::nullopt;
+        return edited->toStdString();
     };
     resize(1280, 800);
 }
 
 ArrangeView::~ArrangeView() = default;
 
+HeaderImages headerImages(const ImageLibrary& library) {
+    return {library.picture(Picture::MuteOn), library.picture(Picture::MuteOff),
+            library.picture(Picture::Automation)};
+}
+
 void ArrangeView::setHeaderImages(HeaderImages images) {
     images_ = std::move(images);
     redrawArrange(true, false);
 }
 
-void ArrangeView::setPopups(NumberPopup number, TextPopup text) {
+void ArrangeView::setPopups(NumberAsker number, TextAsker text) {
     numberPopup_ = std::move(number);
     textPopup_ = std::move(text);
 }
@@ -128,7 +135,11 @@ void ArrangeView::redrawArrange(bool headers, bool rulers) {
         cache.rowValid = false;
         if (headers) cache.headerValid = false;
     }
-    if (rulers) topValid_ = false;
+    if (rulers) {
+        topValid_ = false;
+        displays_->refreshMarkers();
+        displays_->refreshPosition();
+    }
     // Scrolling sideways only moves the overview's range box.
     if (headers) overviewValid_ = false;
     updateArrangeScrollers();
@@ -141,7 +152,7 @@ void ArrangeView::updateBehindControls(const QRect& area) {
     QRegion region(area);
     for (const QWidget* control : {static_cast<QWidget*>(horizontal_), static_cast<QWidget*>(vertical_),
                                    static_cast<QWidget*>(zoom_), static_cast<QWidget*>(height_),
-                                   static_cast<QWidget*>(chooser_)})
+                                   static_cast<QWidget*>(chooser_), static_cast<QWidget*>(displays_)})
         region -= control->geometry();
     update(region);
 }
@@ -170,6 +181,7 @@ void ArrangeView::serveTrackRedraws(bool withHeaders) {
 }
 
 void ArrangeView::redrawMarkerLanes() {
+    displays_->refreshMarkers();
     topValid_ = false;
     updateBehindControls(QRect(0, 0, width(), kTopHeight));
 }
@@ -200,10 +212,7 @@ void ArrangeView::songPositionChanged() {
         update(cursorRect(x, 2));
         songCursorX_ = x;
     }
-    if (position != shownSongPosition_) {
-        update(positionDisplaysRect(layout()));
-        shownSongPosition_ = position;
-    }
+    displays_->refreshPosition();
 }
 
 void ArrangeView::editPositionChanged() {
@@ -396,8 +405,6 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     for (const QRect& r : uncovered) fillInBands(painter, r, background);
 
     if (dirty.intersects(QRect(0, 0, width(), kTopHeight))) paintTop(painter);
-    const QRect displays = positionDisplaysRect(l);
-    if (dirty.intersects(displays)) paintPositionDisplays(painter, project_, l, text_);
 
     const int visible = l.visibleTracks();
     for (int slot = 0; slot < visible; ++slot) {
@@ -501,7 +508,10 @@ void ArrangeView::placeControls() {
     vertical_->setGeometry(l.verticalScrollerRect());
     zoom_->setGeometry(l.zoomSliderRect());
     height_->setGeometry(l.heightSliderRect());
+    displays_->followColumnWidth();
+    displays_->move(0, 0);
     chooser_->setGeometry(l.chooserRect());
+    chooser_->raise();
 }
 
 // --- Mouse ------------------------------------------------------------------------------
@@ -538,7 +548,10 @@ void ArrangeView::afterGesture() {
     using Drag = ArrangeGestures::Drag;
     const Drag drag = gestures_.drag();
     if (gestures_.takeScrolled()) redrawAfterSidewaysScroll();
-    if (drag == Drag::ColumnDivider || !sameGeometry(cachedView_, project_.view)) redrawArrange(true, true);
+    if (drag == Drag::ColumnDivider || !sameGeometry(cachedView_, project_.view)) {
+        displays_->followColumnWidth();
+        redrawArrange(true, true);
+    }
     serveTrackRedraws(true);
     // Markers, the loop, the song length and the current markers live above
     // the rows; the span and the rubber band follow the drag.

@@ -19,11 +19,18 @@ class QToolButton;
 
 namespace trelvo::gui {
 
+class ImageLibrary;
+class PositionDisplays;
+
+// The mute and automation pictures of the library.
+HeaderImages headerImages(const ImageLibrary& library);
+
 // The arrange area of the main window: rulers, marker lanes, track headers
 // and rows, scrollers, sliders and the overview, at the positions of the
 // window's inner coordinates (the widget covers the whole inner area; the
 // transport bar and the info panel are the main window's children placed on
-// top of it). It reads and changes the project directly and through the song
+// top of it; the position displays in the top-left corner are the view's
+// own child). It reads and changes the project directly and through the song
 // model's operations.
 //
 // Rows and headers are painted into per-row images that the per-track redraw
@@ -40,11 +47,11 @@ public:
     // mouse_wheel_swap of the environment settings.
     void setMouseWheelSwap(bool swap) { wheelSwap_ = swap; }
     void setHeaderImages(HeaderImages images);
-    // The popups a new marker's value is asked with; by default small input
-    // dialogs.
-    using NumberPopup = std::function<std::optional<int>(int minimum, int maximum, int value)>;
-    using TextPopup = std::function<std::optional<std::string>(const std::string& text)>;
-    void setPopups(NumberPopup number, TextPopup text);
+    // The popups a new marker's value is asked with; by default the
+    // number and text popups at the pointer.
+    using NumberAsker = std::function<std::optional<int>(int minimum, int maximum, int value)>;
+    using TextAsker = std::function<std::optional<std::string>(const std::string& text)>;
+    void setPopups(NumberAsker number, TextAsker text);
 
     // Everything again: rows (with headers when asked), rulers when asked,
     // cursors, overview and scrollers.
@@ -129,8 +136,8 @@ private:
     ArrangeGestures gestures_;
     HeaderImages images_;
     TextStamps text_;
-    NumberPopup numberPopup_;
-    TextPopup textPopup_;
+    NumberAsker numberPopup_;
+    TextAsker textPopup_;
     bool wheelSwap_ = false;
 
     std::vector<RowCache> rows_;
@@ -145,13 +152,13 @@ private:
     // Where the cursor lines were last drawn, to repaint just those columns.
     int songCursorX_ = -1;
     int editCursorX_ = -1;
-    Tick shownSongPosition_ = -1;
 
     QScrollBar* horizontal_ = nullptr;
     QScrollBar* vertical_ = nullptr;
     QSlider* zoom_ = nullptr;
     QSlider* height_ = nullptr;
     QToolButton* chooser_ = nullptr;
+    PositionDisplays* displays_ = nullptr;
     bool updatingControls_ = false;
 };
 

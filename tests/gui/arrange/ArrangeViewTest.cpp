@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "gui/arrange/ArrangeView.h"
+#include "gui/draw/ImageLibrary.h"
 #include "gui/draw/PenTable.h"
 #include "mixer/Automation.h"
 #include "model/ProjectReset.h"
@@ -61,6 +62,10 @@ TEST_F(ArrangeViewTest, RowsShowChannelColoursMarksMutesAndAutomation) {
     project.track(3).automationLane = 1;                 // volume of port 0, channel 0
     project.automation.addAutomationPoint(0, 0, 0, 16 * 256, 127);
     project.automation.addAutomationPoint(0, 0, 0, 24 * 256, 0);
+    project.track(0).mute = 1;
+    const ImageLibrary library{std::filesystem::path(TRELVO_GRAPHICS_DIR)};
+    ASSERT_EQ(library.missingCount(), 0);
+    view.setHeaderImages(headerImages(library));
     const QImage image = shot();
     saveScreenshot(image, "arrange-rows.png");
     const ArrangeLayout l = view.layout();
@@ -97,6 +102,25 @@ TEST_F(ArrangeViewTest, RowsShowChannelColoursMarksMutesAndAutomation) {
     };
     for (const Pixel& p : pixels)
         EXPECT_EQ(image.pixel(p.x, p.y), p.color) << p.what << " at " << p.x << "," << p.y;
+
+    // The header pictures: mute on for track 1, off for track 2, the
+    // automation picture for the track whose channel has a curve.
+    const QImage& muteOn = library.picture(Picture::MuteOn);
+    const QImage& muteOff = library.picture(Picture::MuteOff);
+    const QImage& curve = library.picture(Picture::Automation);
+    const QPoint inside(muteOn.width() / 2, muteOn.height() / 2);
+    EXPECT_EQ(image.pixel(QPoint(30, rowTop(0) + 1) + inside), muteOn.pixel(inside) | 0xff000000);
+    EXPECT_EQ(image.pixel(QPoint(30, rowTop(1) + 1) + inside), muteOff.pixel(inside) | 0xff000000);
+    EXPECT_NE(muteOn.pixel(inside), muteOff.pixel(inside));
+    auto drawnOnNameField = [&](int track) {
+        int drawn = 0;
+        for (int y = 0; y < curve.height(); ++y)
+            for (int x = 0; x < curve.width(); ++x)
+                drawn += image.pixel(160 - 18 + x, rowTop(track) + 1 + y) != pen(5) ? 1 : 0;
+        return drawn;
+    };
+    EXPECT_GT(drawnOnNameField(3), 0);  // channel 1 has a curve
+    EXPECT_EQ(drawnOnNameField(1), 0);  // channel 16 has none
 }
 
 TEST_F(ArrangeViewTest, CursorLinesAreComplementedAcrossTheRows) {

@@ -556,7 +556,10 @@ void ArrangeView::afterGesture() {
     // Markers, the loop, the song length and the current markers live above
     // the rows; the span and the rubber band follow the drag.
     redrawMarkerLanes();
-    if (drag == Drag::RubberBand) updateBehindControls(layout().trackAreaRect());
+    // The band is drawn over the rows: they are repainted while it changes
+    // and once more when it has gone.
+    if (drag == Drag::RubberBand || bandShown_) updateBehindControls(layout().trackAreaRect());
+    bandShown_ = drag == Drag::RubberBand;
     updateArrangeScrollers();
     editPositionChanged();
     songPositionChanged();

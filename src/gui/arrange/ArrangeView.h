@@ -160,6 +160,7 @@ private:
     QToolButton* chooser_ = nullptr;
     PositionDisplays* displays_ = nullptr;
     bool updatingControls_ = false;
+    bool bandShown_ = false;
 };
 
 }  // namespace trelvo::gui

@@ -86,6 +86,20 @@ void BM_ScrollOneBeat(benchmark::State& state) {
     }
 }
 
+void BM_ScrollOneRow(benchmark::State& state) {
+    Project& project = bigSong();
+    project.view.arrangeZoom = 32;
+    project.view.arrangeLeftTick = 0;
+    project.view.firstVisibleTrack = 0;
+    Fixture fixture;
+    int step = 0;
+    for (auto _ : state) {
+        // Down and up over 64 rows, one row a step.
+        fixture.view.scrollTracksBy((step++ / 64) % 2 == 0 ? 1 : -1);
+        QApplication::processEvents();
+    }
+}
+
 void BM_PositionUpdate(benchmark::State& state) {
     Project& project = bigSong();
     project.view.arrangeZoom = 32;
@@ -104,6 +118,7 @@ void BM_PositionUpdate(benchmark::State& state) {
 BENCHMARK(BM_FullRepaintWidestZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRepaintNarrowestZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollOneBeat)->Arg(64)->Arg(32)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollOneRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -49,7 +49,7 @@ void fillInBands(QPainter& painter, const QRect& r, const QColor& color) {
 }
 
 bool sameGeometry(const trelvo::ArrangeView& a, const trelvo::ArrangeView& b) {
-    return a.firstVisibleTrack == b.firstVisibleTrack && a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
+    return a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
            a.nameColumnWidth == b.nameColumnWidth;
 }
 
@@ -82,7 +82,7 @@ ArrangeView::ArrangeView(Project& project, QWidget* parent)
     connect(vertical_, &QScrollBar::valueChanged, this, [this](int first) {
         if (updatingControls_) return;
         project_.view.firstVisibleTrack = first;
-        redrawArrange(true, false);
+        redrawAfterScroll();
     });
     connect(zoom_, &QSlider::valueChanged, this, [this](int zoom) {
         if (updatingControls_) return;
@@ -170,9 +170,8 @@ void ArrangeView::serveTrackRedraws(bool withHeaders) {
             overviewValid_ = false;
             update(l.overviewRect());
         }
-        const int slot = track - first;
-        if (slot < 0 || slot >= visible) continue;
-        RowCache& cache = cacheFor(slot);
+        if (track < first || track >= first + visible) continue;
+        RowCache& cache = cacheFor(track);
         cache.rowValid = false;
         if (request == RedrawRequest::Header || (withHeaders && request == RedrawRequest::Content))
             cache.headerValid = false;
@@ -270,11 +269,16 @@ void ArrangeView::scrollBeatsTo(int beat) {
     redrawAfterSidewaysScroll();
 }
 
-// The rows keep their images: each is shifted by the scroll when it is
-// painted next, and only the columns that came into view are painted anew.
+// The rows keep their images: after a sideways scroll each is shifted when
+// it is painted next and only the columns that came into view are painted
+// anew; after a vertical one only the rows that came into view are painted.
 void ArrangeView::redrawAfterSidewaysScroll() {
-    syncTransientState();
     topValid_ = false;
+    redrawAfterScroll();
+}
+
+void ArrangeView::redrawAfterScroll() {
+    syncTransientState();
     updateArrangeScrollers();
     updateBehindControls(rect());
 }
@@ -285,18 +289,30 @@ void ArrangeView::scrollTracksBy(int rows) {
     const int first = std::clamp(view.firstVisibleTrack + rows, 0, std::max(last, 0));
     if (first == view.firstVisibleTrack) return;
     view.firstVisibleTrack = first;
-    redrawArrange(true, false);
+    redrawAfterScroll();
 }
 
 // --- Caches ---------------------------------------------------------------------
 
-ArrangeView::RowCache& ArrangeView::cacheFor(int slot) {
-    if (static_cast<std::size_t>(slot) >= rows_.size()) rows_.resize(static_cast<std::size_t>(slot) + 1);
-    return rows_[static_cast<std::size_t>(slot)];
+// By track, so that the rows a vertical scroll keeps need no repaint; only
+// the visible ones keep their images (releaseHiddenRows).
+ArrangeView::RowCache& ArrangeView::cacheFor(int track) {
+    if (static_cast<std::size_t>(track) >= rows_.size()) rows_.resize(static_cast<std::size_t>(track) + 1);
+    return rows_[static_cast<std::size_t>(track)];
 }
 
-const QImage& ArrangeView::rowImage(int slot, int track) {
-    RowCache& cache = cacheFor(slot);
+void ArrangeView::releaseHiddenRows() {
+    const int first = project_.view.firstVisibleTrack;
+    const int last = first + layout().visibleTracks() - 1;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const int track = static_cast<int>(i);
+        if (track >= first && track <= last) continue;
+        rows_[i] = RowCache{};
+    }
+}
+
+const QImage& ArrangeView::rowImage(int track) {
+    RowCache& cache = cacheFor(track);
     const ArrangeLayout l = layout();
     const Tick left = project_.view.arrangeLeftTick;
     const QSize size(l.trackAreaRight() - l.trackAreaLeft() + 1, project_.view.trackHeight);
@@ -343,8 +359,8 @@ bool ArrangeView::shiftRow(RowCache& cache, const ArrangeLayout& l) {
     return true;
 }
 
-const QImage& ArrangeView::headerImage(int slot, int track) {
-    RowCache& cache = cacheFor(slot);
+const QImage& ArrangeView::headerImage(int track) {
+    RowCache& cache = cacheFor(track);
     const QSize size(project_.view.nameColumnWidth + 1, project_.view.trackHeight);
     if (cache.track != track) {
         cache.track = track;
@@ -411,9 +427,9 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
         const int track = view.firstVisibleTrack + slot;
         const int top = l.rowTop(track);
         if (dirty.intersects(QRect(l.trackAreaLeft(), top, l.trackAreaRight() - l.trackAreaLeft() + 1, view.trackHeight)))
-            painter.drawImage(l.trackAreaLeft(), top, rowImage(slot, track));
+            painter.drawImage(l.trackAreaLeft(), top, rowImage(track));
         if (dirty.intersects(QRect(0, top, view.nameColumnWidth + 1, view.trackHeight)))
-            painter.drawImage(0, top, headerImage(slot, track));
+            painter.drawImage(0, top, headerImage(track));
     }
     // The column divider between headers and rows.
     const int c = view.nameColumnWidth;
@@ -436,6 +452,7 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     }
     paintGestureFeedback(painter);
     paintCursors(painter);
+    releaseHiddenRows();
 }
 
 void ArrangeView::paintGestureFeedback(QPainter& painter) const {
@@ -491,7 +508,7 @@ void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std
     const int visible = l.visibleTracks();
     for (int slot = 0; slot < visible; ++slot) {
         const int track = view.firstVisibleTrack + slot;
-        invert(rowImage(slot, track), x - l.trackAreaLeft(), 0, view.trackHeight, l.rowTop(track));
+        invert(rowImage(track), x - l.trackAreaLeft(), 0, view.trackHeight, l.rowTop(track));
     }
 }
 

@@ -68,6 +68,8 @@ public:
     void updateArrangeScrollers();
     // What moving the horizontal scroller does: the view starts at the beat.
     void scrollBeatsTo(int beat);
+    // What the vertical wheel does: the track list moves by rows.
+    void scrollTracksBy(int rows);
 
     // The view's own areas, for the shell and the tests.
     ArrangeLayout layout() const { return ArrangeLayout(project_.view, size()); }
@@ -117,18 +119,19 @@ private:
     void syncTransientState();
     void placeControls();
     void updateBehindControls(const QRect& area);
-    RowCache& cacheFor(int slot);
-    const QImage& rowImage(int slot, int track);
+    RowCache& cacheFor(int track);
+    void releaseHiddenRows();
+    const QImage& rowImage(int track);
     bool shiftRow(RowCache& cache, const ArrangeLayout& l);
     void redrawAfterSidewaysScroll();
-    const QImage& headerImage(int slot, int track);
+    void redrawAfterScroll();
+    const QImage& headerImage(int track);
     void paintTop(QPainter& painter);
     void paintCursors(QPainter& painter);
     void paintInvertedColumn(QPainter& painter, int x, int columns, std::uint16_t pattern);
     void paintGestureFeedback(QPainter& painter) const;
     QRect cursorRect(int x, int width) const;
     int cursorX(Tick tick) const;
-    void scrollTracksBy(int rows);
     void fitRows();
     void showChooser();
 

@@ -275,6 +275,17 @@ TEST_F(ArrangeViewTest, AScrolledRowLooksAsIfPaintedWhole) {
             EXPECT_TRUE(scrolled == whole) << "zoom " << zoom << " beat " << beat;
         }
     }
+    // Rows keep their images by track when the list scrolls.
+    project.trackCount = 40;
+    view.redrawArrange();
+    for (int rows : {1, 2, -1, 5, -7}) {
+        view.scrollTracksBy(rows);
+        QCoreApplication::processEvents();
+        const QImage scrolled = view.grab().toImage();
+        view.redrawArrange();
+        EXPECT_TRUE(scrolled == view.grab().toImage()) << rows;
+    }
+    EXPECT_EQ(project.view.firstVisibleTrack, 0);
 }
 
 }  // namespace

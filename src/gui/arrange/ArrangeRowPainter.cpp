@@ -51,8 +51,8 @@ private:
     QRgb color_;
 };
 
-void paintPreview(QImage& image, const Project& project, const ArrangeLayout& layout,
-                  const Sequence& sequence, int boxLeft, int boxRight, int height) {
+void paintPreview(QImage& image, const ArrangeLayout& layout, const Sequence& sequence, int boxLeft,
+                  int boxRight, int height) {
     const int left = layout.trackAreaLeft();
     const int first = std::max(boxLeft + 1, 0);
     const int last = std::min(boxRight - 1, image.width() - 1);
@@ -82,7 +82,6 @@ void paintPreview(QImage& image, const Project& project, const ArrangeLayout& la
             }
         }
     }
-    (void)project;
 }
 
 struct Box {
@@ -168,7 +167,7 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
         if (x1 < 0) raster.fill(1, 0, height / 2 - 2, 0, height / 2 + 2);
         if (x2 >= width) raster.fill(1, width - 1, height / 2 - 2, width - 1, height / 2 + 2);
         if (height <= 15) continue;
-        if (x2 - x1 > 10) paintPreview(image, project, layout, *s, x1, x2, height);
+        if (x2 - x1 > 10) paintPreview(image, layout, *s, x1, x2, height);
         if (x2 - x1 > 6) {
             const int textX = std::max(x1, 0) + 3;
             text.draw(painter, 1, textX, 11, qtext(s->source().name), std::min(x2, width) - 2, !s->isAlias());

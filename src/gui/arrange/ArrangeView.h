@@ -33,6 +33,12 @@ HeaderImages headerImages(const ImageLibrary& library);
 // own child). It reads and changes the project directly and through the song
 // model's operations.
 //
+// The shell serves the song model's observer calls with it: redrawArrange
+// for every row and header, serveTrackRedraws for the flagged rows (and the
+// header redraws, which set request 3), redrawMarkerLanes and redrawRulers,
+// songPositionChanged on the player's position signal and after a locate,
+// updateArrangeScrollers; and answers its signals.
+//
 // Rows and headers are painted into per-row images that the per-track redraw
 // requests and view changes invalidate; the rulers and the overview have one
 // image each. A position update repaints only the cursor lines and the
@@ -115,7 +121,6 @@ private:
 
     void press(QMouseEvent* event, bool doubleClick);
     void afterGesture();
-    void viewChanged();  // the geometry of every row changed
     void syncTransientState();
     void placeControls();
     void updateBehindControls(const QRect& area);

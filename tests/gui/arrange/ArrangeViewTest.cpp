@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QPaintEvent>
 #include <QTest>
 
@@ -10,6 +13,7 @@
 #include "gui/draw/ImageLibrary.h"
 #include "gui/draw/PenTable.h"
 #include "mixer/Automation.h"
+#include "model/Markers.h"
 #include "model/ProjectReset.h"
 #include "support/SongBuilder.h"
 #include "support/TestProject.h"
@@ -222,6 +226,32 @@ TEST_F(ArrangeViewTest, DoubleClickOnTheActiveSequenceAsksForTheEditor) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, at(3, 0));  // what precedes a double-click
     QTest::mouseDClick(&view, Qt::LeftButton, {}, at(3, 0));
     EXPECT_EQ(opened, s);
+}
+
+TEST_F(ArrangeViewTest, TheOverviewAndTheTextMarkerChooserMoveTheView) {
+    project.songLength = 400;
+    view.redrawArrange();
+    const int beats = project.view.visibleBeats;
+    const QRect overview = view.layout().overviewRect();
+    // (1280 - 4 - 418) / 400 pixels a beat: x 418 + 429 is beat 200.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, {418 + 429, overview.center().y()});
+    EXPECT_EQ(project.view.arrangeLeftTick, (200 - beats / 2) * 256);
+
+    Marker* intro = addMarker(project, MarkerType::Text, 4096, 0, 0);
+    intro->text.assign("Intro");
+    Tick located = -1;
+    QObject::connect(&view, &ArrangeView::locateRequested, [&](Tick position) { located = position; });
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (QAction* action : menu->actions()) listed << action->text();
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(view.findChild<QToolButton*>(), Qt::LeftButton);
+    EXPECT_EQ(listed, (QStringList{"Beginning", "Intro"}));
+    EXPECT_EQ(located, 4096);
 }
 
 TEST_F(ArrangeViewTest, TheWheelScrollsTracksAndBeatsAndSwapsWithAlt) {

@@ -249,7 +249,7 @@ void ArrangeView::syncTransientState() {
     view.arrangeZoom = static_cast<std::uint16_t>(std::clamp<int>(view.arrangeZoom, kMinZoom, kMaxZoom));
     view.nameColumnWidth = static_cast<std::uint16_t>(std::clamp<int>(view.nameColumnWidth, kMinNameColumn, kMaxNameColumn));
     view.arrangeLeftTick = std::max<Tick>(0, beatFloor(view.arrangeLeftTick));
-    view.firstVisibleTrack = std::clamp(view.firstVisibleTrack, 0, kMaxTracks - 1);
+    view.firstVisibleTrack = std::clamp(view.firstVisibleTrack, 0, static_cast<int>(project_.trackCount));
     const ArrangeLayout l = layout();
     view.visibleRows = l.visibleTracks();
     view.visibleBeats = l.visibleBeats();

@@ -127,6 +127,33 @@ TEST_F(ArrangeViewTest, RowsShowChannelColoursMarksMutesAndAutomation) {
     EXPECT_EQ(drawnOnNameField(1), 0);  // channel 16 has none
 }
 
+TEST_F(ArrangeViewTest, ViewStateFromADamagedFileIsKeptInRange) {
+    struct Case {
+        std::uint16_t height, zoom, column;
+        Tick left;
+        int first;
+    } cases[] = {{0, 0, 0, -300, -5}, {65535, 65535, 65535, 1000, 5000}};
+    for (const Case& c : cases) {
+        project.view.trackHeight = c.height;
+        project.view.arrangeZoom = c.zoom;
+        project.view.nameColumnWidth = c.column;
+        project.view.arrangeLeftTick = c.left;
+        project.view.firstVisibleTrack = c.first;
+        const QImage image = shot();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GE(project.view.trackHeight, 8);
+        EXPECT_LE(project.view.trackHeight, 100);
+        EXPECT_GE(project.view.arrangeZoom, 2);
+        EXPECT_LE(project.view.arrangeZoom, 64);
+        EXPECT_GE(project.view.nameColumnWidth, 60);
+        EXPECT_LE(project.view.nameColumnWidth, 350);
+        EXPECT_EQ(project.view.arrangeLeftTick % 256, 0);
+        EXPECT_GE(project.view.arrangeLeftTick, 0);
+        EXPECT_GE(project.view.firstVisibleTrack, 0);
+        EXPECT_LE(project.view.firstVisibleTrack, 5);  // the track count
+    }
+}
+
 TEST_F(ArrangeViewTest, CursorLinesAreComplementedAcrossTheRows) {
     project.songPosition = 4 * 256;
     project.editPosition = 8 * 256;

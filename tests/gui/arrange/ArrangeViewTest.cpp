@@ -330,6 +330,7 @@ TEST_F(ArrangeViewTest, AScrolledRowLooksAsIfPaintedWhole) {
             view.redrawArrange();
             const QImage whole = view.grab().toImage();
             EXPECT_TRUE(scrolled == whole) << "zoom " << zoom << " beat " << beat;
+            if (zoom == 64 && beat == 9) saveScreenshot(scrolled, "arrange-scrolled.png");
         }
     }
     // Rows keep their images by track when the list scrolls.

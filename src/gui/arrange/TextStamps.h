@@ -32,7 +32,7 @@ private:
     const Stamp& stamp(int pen, const QString& text, bool bold);
 
     // Bounded: texts that come and go (times, positions) never pile up.
-    static constexpr int kMaxStamps = 4096;
+    static constexpr int kMaxStamps = 1024;
     QHash<QString, Stamp> stamps_;
 };
 

@@ -152,6 +152,12 @@ TEST_F(ArrangeViewTest, ViewStateFromADamagedFileIsKeptInRange) {
         EXPECT_GE(project.view.firstVisibleTrack, 0);
         EXPECT_LE(project.view.firstVisibleTrack, 5);  // the track count
     }
+    // A window too small for any row still paints.
+    addSequence(project, 0, 0, 1024);
+    for (QSize size : {QSize(100, 100), QSize(1, 1), QSize(400, 200)}) {
+        view.resize(size);
+        EXPECT_FALSE(shot().isNull());
+    }
 }
 
 TEST_F(ArrangeViewTest, CursorLinesAreComplementedAcrossTheRows) {

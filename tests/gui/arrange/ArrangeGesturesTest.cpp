@@ -271,6 +271,12 @@ TEST_F(ArrangeGesturesTest, HeadersMuteSoloActivateDuplicateAndMove) {
     EXPECT_EQ(project.trackCount, 5);
     EXPECT_EQ(project.track(4).name.view(), "Drums");
 
+    project.track(2).program = 5;  // a plain press makes the track active and sends its program
+    gestures.press(layout(), {100, rowY(2)}, kPlain, false);
+    gestures.release(layout(), {100, rowY(2)});
+    EXPECT_EQ(project.activeTrack.load(), 2);
+    EXPECT_TRUE(song.observer.called("sendTrackProgram 2"));
+
     drag({100, rowY(3)}, {100, rowY(0)});  // the track moves to the top and stays active
     EXPECT_EQ(project.track(0).name.view(), "Drums");
     EXPECT_EQ(spansOf(project, 0), (Spans{{0, 1024}}));

@@ -14,13 +14,19 @@ out=$(mktemp)
 trap 'rm -f "$out" "$out.err"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
 QT_QPA_PLATFORM=xcb "$program" >"$out" 2>"$out.err" &
 pid=$!
-for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
+fail() {
+  echo "$1"
+  cat "$out.err" >&2
+  exit 1
+}
+# Sanitizer builds start slowly.
+for _ in $(seq 300); do grep -q ready "$out" && break; sleep 0.1; done
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   window=$(xdotool search --name "Trelvo Arrange Check" 2>/dev/null | head -1) && [ -n "$window" ] && break
   sleep 0.1
 done
-[ -n "$window" ] || { echo "no window"; exit 1; }
+[ -n "$window" ] || fail "no window"
 sleep 0.5
 xdotool windowfocus --sync "$window" || true
 click() {  # x y [modifier]
@@ -41,11 +47,7 @@ click 323 65 alt                   # bar ruler, beat 20
 xdotool windowfocus --sync "$window" || true
 xdotool key q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-cat "$out.err" >&2
 result=$(grep -v ready "$out")
 echo "$result"
 expected="mute0=1 songLength=40 track0=0..1024, track1= track2=2048..3072, track3=2048..3072,3072..4096,"
-if [ "$result" != "$expected" ]; then
-  echo "expected: $expected"
-  exit 1
-fi
+[ "$result" = "$expected" ] || fail "expected: $expected"

@@ -118,8 +118,12 @@ void newProjectCommand(FileCommandContext& context) {
     if (project.playerRunning()) project.observer().stopPlayback();
     clearProject(project);
     newProject(project);
-    project.view.firstVisibleTrack = 0;
-    project.view.arrangeLeftTick = 0;
+    // The whole arrange view starts afresh; only what the window measures
+    // (its visible rows and beats) stays.
+    ArrangeView fresh;
+    fresh.visibleRows = project.view.visibleRows;
+    fresh.visibleBeats = project.view.visibleBeats;
+    project.view = fresh;
     openStartProject(context, std::nullopt);
     project.projectPath.clear();
     // Without a start project nothing else leaves the strips of the old song.

@@ -124,11 +124,24 @@ TEST_F(ProjectCommandsTest, NewWithoutAStartProjectRebuildsTheStripsAndSendsTheM
     rebuildStrips(song.project);
     ASSERT_EQ(song.project.mixer.stripCount(), 3);
     song.midi.setLinked(0, true);
+    ArrangeView& view = song.project.view;
+    view.firstVisibleTrack = 4;
+    view.arrangeLeftTick = 2048;
+    view.trackHeight = 60;
+    view.arrangeZoom = 8;
+    view.nameColumnWidth = 300;
+    view.followSwitch = 1;
 
     song.requester.queueAnswer(1);  // Yes
     newProjectCommand(context);
     EXPECT_EQ(song.project.mixer.stripCount(), 1);  // the one new track
     EXPECT_FALSE(song.midi.sent().empty());
+    EXPECT_EQ(view.firstVisibleTrack, 0);
+    EXPECT_EQ(view.arrangeLeftTick, 0);
+    EXPECT_EQ(view.trackHeight, 32);
+    EXPECT_EQ(view.arrangeZoom, 32);
+    EXPECT_EQ(view.nameColumnWidth, 160);
+    EXPECT_EQ(view.followSwitch, 0);
 }
 
 TEST_F(ProjectCommandsTest, NewAnsweredNoKeepsTheSong) {

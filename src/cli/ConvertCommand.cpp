@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "cli/CliCommands.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "model/ModelObserver.h"
 #include "model/Project.h"
 #include "platform/ui/ConsoleRequester.h"

@@ -7,7 +7,7 @@
 #include "cli/DebugLinesToStandardError.h"
 #include "cli/JsonText.h"
 #include "cli/ProjectJson.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "model/ModelObserver.h"
 #include "model/Project.h"
 #include "platform/ui/ScriptedRequester.h"

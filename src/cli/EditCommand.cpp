@@ -16,7 +16,7 @@
 #include "cli/EditObserver.h"
 #include "cli/EditRequester.h"
 #include "cli/EditScript.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "editing/EditorSession.h"
 #include "model/Project.h"
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <ostream>
 
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "midi/PortLinks.h"
 #include "midi/PortSends.h"
 #include "mixer/MixerCommands.h"
@@ -132,7 +132,7 @@ bool MidiSession::openSong(const std::string& file) {
     const std::vector<std::string> clusters = node_->clusters();
     ProjectLoadOptions load;
     load.clusters = std::span<const std::string>(clusters);
-    if (cli::openSong(project_, file, load)) return true;
+    if (trelvo::openSong(project_, file, load)) return true;
     context_.err << "trelvo-cli: cannot read '" << file << "' as a project or a MIDI file\n";
     return false;
 }

@@ -98,7 +98,7 @@ void openStartProject(FileCommandContext& context,
     } else {
         return;
     }
-    if (!loadProject(project, path)) return;
+    if (!loadProject(project, path, context.loadOptions)) return;
     if (file) project.projectPath.assign(file->string());
     afterLoad(project);
 }
@@ -106,7 +106,8 @@ void openStartProject(FileCommandContext& context,
 void loadProjectFromPath(FileCommandContext& context) {
     Project& project = context.project;
     if (project.playerRunning()) project.observer().stopPlayback();
-    if (!loadProject(project, project.projectPath.c_str())) project.projectPath.clear();
+    if (!loadProject(project, project.projectPath.c_str(), context.loadOptions))
+        project.projectPath.clear();
     project.observer().updateTitle();
     afterLoad(project);
 }

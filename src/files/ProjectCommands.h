@@ -6,6 +6,7 @@
 
 #include "common/FixedString.h"
 #include "files/FileRequests.h"
+#include "files/ProjectFile.h"
 
 namespace trelvo {
 
@@ -22,6 +23,9 @@ struct FileCommandContext {
     FileRequester& files;
     const EnvironmentSettings& environment;
     const ProgramPaths& paths;
+    // How loads reach the MIDI and sync services (the port names checked
+    // against the clusters, the sync switch); the defaults reach none.
+    ProjectLoadOptions loadOptions = {};
 };
 
 // Asks for a file of a kind to load; on OK its path is the kind's file path

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "gui/app/MainKeys.h"
+#include "gui/app/MenuActions.h"
+
+namespace trelvo {
+class Project;
+}
+
+namespace trelvo::gui {
+
+class ArrangeFrame;
+
+// The main window: the main menu strip over the arrange window's frame, in
+// which the transport bar, the info panel and the arrange view take their
+// places. Menu picks, plain keys and the close gadget go to the shell.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Handlers {
+        MenuActions::Pick menuPick;
+        std::function<void(KeyCommand)> key;
+        std::function<void()> closeRequested;
+    };
+
+    MainWindow(const Project& project, KeyboardLayout layout, Handlers handlers);
+    ~MainWindow() override;
+
+    void setKeyboardLayout(KeyboardLayout layout) { layout_ = layout; }
+    MenuActions& menus() { return *menus_; }
+    ArrangeFrame& frame() { return *frame_; }
+
+    // The song position moved: the position displays only.
+    void refreshPosition();
+    // Everything the window shows.
+    void refreshAll();
+
+    // Inner minimum: the arrange window's layout needs 615 by 240.
+    static constexpr int kMinimumWidth = 615;
+    static constexpr int kMinimumHeight = 240;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    KeyboardLayout layout_;
+    Handlers handlers_;
+    ArrangeFrame* frame_;
+    std::unique_ptr<MenuActions> menus_;
+};
+
+// The plain key a Qt key stands for; none for others.
+std::optional<PlainKey> plainKeyOf(int qtKey);
+
+}  // namespace trelvo::gui

@@ -9,29 +9,40 @@
 
 namespace trelvo {
 
-MidiServices::MidiServices(Project& project, Clock& clock) : project_(project), clock_(clock) {
-    relink();
-}
+MidiServices::MidiServices(Project& project, Clock& clock) : project_(project), clock_(clock) {}
 
 MidiServices::~MidiServices() {
     shutDown();
 }
 
-void MidiServices::relink() {
-    PlayerControl& player = player_ ? static_cast<PlayerControl&>(*player_) : noPlayer_;
-    SyncAnnouncer& sync = sync_ ? static_cast<SyncAnnouncer&>(*sync_) : noSync_;
-    links_ = std::make_unique<TransportLinks>(TransportLinks{player, sync});
+void MidiServices::PlayerReach::wakePlayer() {
+    if (PlayerThread* player = services_.player()) player->wakePlayer();
+}
+
+bool MidiServices::PlayerReach::waitUntilIdle(ClockDuration timeout) {
+    PlayerThread* player = services_.player();
+    return player == nullptr || player->waitUntilIdle(timeout);
+}
+
+void MidiServices::SyncReach::announceStart() {
+    if (SyncConnection* sync = services_.sync()) sync->announceStart();
+}
+
+void MidiServices::SyncReach::announceStop() {
+    if (SyncConnection* sync = services_.sync()) sync->announceStop();
+}
+
+void MidiServices::SyncReach::announcePosition(Tick position) {
+    if (SyncConnection* sync = services_.sync()) sync->announcePosition(position);
 }
 
 bool MidiServices::startPlayer(int priority) {
     player_ = std::make_unique<PlayerThread>(project_, clock_, priority);
     if (!player_->running()) {
         player_.reset();
-        relink();
         return false;
     }
     if (node_) player_->setInputNode(node_.get());
-    relink();
     return true;
 }
 
@@ -53,7 +64,6 @@ bool MidiServices::startThru(int priority) {
 void MidiServices::attachSync(std::unique_ptr<SyncService> service) {
     syncService_ = std::move(service);
     sync_ = std::make_unique<SyncConnection>(project_, syncService_.get());
-    relink();
 }
 
 std::vector<std::string> MidiServices::clusters() const {

@@ -52,9 +52,10 @@ public:
     // The clusters the routing service lists now; none without a node.
     std::vector<std::string> clusters() const;
 
-    // The links for the transport commands; a missing player or sync link
-    // is stood in for by one that does nothing.
-    const TransportLinks& links() const { return *links_; }
+    // The links for the transport commands, the same object for the whole
+    // run; a missing player or sync link is stood in for by one that does
+    // nothing.
+    const TransportLinks& links() const { return links_; }
 
     // Ends the threads (the player silences its tracks first) and closes the
     // links, in that order; the destructor does the same. Later calls do
@@ -62,24 +63,39 @@ public:
     void shutDown();
 
 private:
-    class NoPlayer final : public PlayerControl {
+    // The links stay the same object for the whole run: they reach the
+    // player and the sync link through these, which stand in for a missing
+    // one by doing nothing.
+    class PlayerReach final : public PlayerControl {
     public:
-        void wakePlayer() override {}
-        bool waitUntilIdle(ClockDuration) override { return true; }
-    };
+        explicit PlayerReach(const MidiServices& services) : services_(services) {}
+        void wakePlayer() override;
+        bool waitUntilIdle(ClockDuration timeout) override;
 
-    void relink();
+    private:
+        const MidiServices& services_;
+    };
+    class SyncReach final : public SyncAnnouncer {
+    public:
+        explicit SyncReach(const MidiServices& services) : services_(services) {}
+        void announceStart() override;
+        void announceStop() override;
+        void announcePosition(Tick position) override;
+
+    private:
+        const MidiServices& services_;
+    };
 
     Project& project_;
     Clock& clock_;
-    NoPlayer noPlayer_;
-    NoSync noSync_;
+    PlayerReach playerReach_{*this};
+    SyncReach syncReach_{*this};
+    TransportLinks links_{playerReach_, syncReach_};
     std::unique_ptr<MidiNode> node_;
     std::unique_ptr<PlayerThread> player_;
     std::unique_ptr<ThruTask> thru_;
     std::unique_ptr<SyncService> syncService_;
     std::unique_ptr<SyncConnection> sync_;
-    std::unique_ptr<TransportLinks> links_;
     bool closed_ = false;
 };
 

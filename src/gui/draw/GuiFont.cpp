@@ -1,0 +1,24 @@
+#include "gui/draw/GuiFont.h"
+
+#include <QFontInfo>
+#include <QStringList>
+
+namespace trelvo::gui {
+
+QFont guiFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kGuiFontPixelSize);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+bool guiFontIsNimbusSans() {
+    // The font database names families with their foundry: "Nimbus Sans [urw]".
+    const QString family = QFontInfo(guiFont()).family();
+    return family == QStringLiteral("Nimbus Sans") ||
+           family.startsWith(QStringLiteral("Nimbus Sans ["));
+}
+
+}  // namespace trelvo::gui

@@ -14,9 +14,10 @@
 #include "gui/app/ArrangeFrame.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
-#include "gui/app/TitlePlaceholder.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
+#include "gui/draw/AboutBox.h"
+#include "gui/draw/TitleWindow.h"
 #include "midi/MidiNode.h"
 #include "midi/PlayerThread.h"
 #include "midi/PortLinks.h"
@@ -61,10 +62,13 @@ QWidget* ProgramShell::titleWindow() const {
 
 void ProgramShell::start() {
     project_.playState.store(PlayState::Starting);
-    // The title first, painted before the slower work below.
-    title_ = std::make_unique<TitlePlaceholder>(false);
-    title_->show();
-    QCoreApplication::processEvents();
+    // The title first, painted before the slower work below; without its
+    // picture the program starts without one.
+    title_ = TitleWindow::open(options_.paths);
+    if (title_) {
+        title_->show();
+        QCoreApplication::processEvents();
+    }
 
     readEnvironmentConfig(settings_, options_.paths);
     readWindowsConfig(positions_, options_.paths);
@@ -246,9 +250,7 @@ void ProgramShell::quit() {
 }
 
 void ProgramShell::showAbout() {
-    auto* about = new TitlePlaceholder(true, mainWindow_.get());
-    about->show();
-    about->activateWindow();
+    showAboutBox(mainWindow_.get(), options_.paths);
 }
 
 void ProgramShell::openToolWindow(int commandCode) {

@@ -31,6 +31,7 @@ class MidiRouter;
 namespace trelvo::gui {
 
 class MainWindow;
+class TitleWindow;
 class ToolWindows;
 
 struct ShellOptions {
@@ -111,7 +112,7 @@ private:
     ShellCommandContext commands_;
     std::vector<std::string> listedClusters_;
     ClockTime titleEnd_{};
-    std::unique_ptr<QWidget> title_;
+    std::unique_ptr<TitleWindow> title_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
     QSocketNotifier* positionNotifier_ = nullptr;

@@ -75,6 +75,11 @@ public:
           std::chrono::milliseconds titleTime = std::chrono::milliseconds(0))
         : paths_(songs.folder / "progdir", songs.folder / "user") {
         std::filesystem::create_directories(songs.folder / "progdir/System");
+        // The program's pictures, for the title window.
+        const std::filesystem::path installed = qEnvironmentVariable("TRELVO_PROGDIR").toStdString();
+        if (!installed.empty())
+            std::filesystem::create_directory_symlink(installed / "System/Graphics",
+                                                      songs.folder / "progdir/System/Graphics");
         ShellOptions options{paths_, [](std::string_view name) -> std::optional<std::string> {
                                  if (name == "TRELVO_MIDI") return "internal";
                                  return std::nullopt;

@@ -56,8 +56,11 @@ void MainWindow::refreshAll() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Quitting is the shell's decision (it asks first).
-    event->ignore();
-    if (handlers_.closeRequested) handlers_.closeRequested();
+    if (handlers_.closeRequested && handlers_.closeRequested()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

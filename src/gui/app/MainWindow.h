@@ -24,7 +24,9 @@ public:
     struct Handlers {
         MenuActions::Pick menuPick;
         std::function<void(KeyCommand)> key;
-        std::function<void()> closeRequested;
+        // The close gadget: true lets the window close (the program is
+        // quitting), false keeps it.
+        std::function<bool()> closeRequested;
     };
 
     MainWindow(const Project& project, KeyboardLayout layout, Handlers handlers);

@@ -161,7 +161,10 @@ void ProgramShell::openMainWindowNow() {
     MainWindow::Handlers handlers{
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); },
         [this](KeyCommand command) { runKeyCommand(commands_, command); },
-        [this] { askQuit(65, 62); }};
+        [this] {
+            if (!quitFlag_) askQuit(65, 62);
+            return false;
+        }};
     mainWindow_ = std::make_unique<MainWindow>(project_, layout, std::move(handlers));
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
@@ -246,7 +249,9 @@ void ProgramShell::askQuit(int question, int buttons) {
 void ProgramShell::quit() {
     quitFlag_ = true;
     Q_EMIT quitRequested();
-    QCoreApplication::quit();
+    // exit, not quit: quit would close the windows first, and closing the
+    // main window asks.
+    QCoreApplication::exit(0);
 }
 
 void ProgramShell::showAbout() {

@@ -116,10 +116,11 @@ private Q_SLOTS:
     void aMidiFileIsImportedWhateverItsName();
     void spaceStartsAndStopsPlaybackAndTheStructureMenusFollow();
     void ctrlSSavesWhatConvertingWrites();
-    void closingAsksTheQuitQuestion();
     void shiftWithALaneEntryShowsItInEveryTrack();
     void deletingATrackWithSequencesAsksFirst();
     void snapshotWritesTheMainWindowBox();
+    // Last: a Yes ends the application's event loops for good.
+    void closingAsksTheQuitQuestion();
 };
 
 void ShellTest::titleShowsBeforeTheMainWindowForAtLeastItsTime() {

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void aMidiFileIsImportedWhateverItsName();
     void spaceStartsAndStopsPlaybackAndTheStructureMenusFollow();
     void ctrlSSavesWhatConvertingWrites();
+    void aPortNameTheServiceLacksIsReported();
     void shiftWithALaneEntryShowsItInEveryTrack();
     void deletingATrackWithSequencesAsksFirst();
     void snapshotWritesTheMainWindowBox();
@@ -195,6 +196,24 @@ void ShellTest::ctrlSSavesWhatConvertingWrites() {
     std::filesystem::resize_file(saved, 4);  // Save writes it anew
     QTest::keyClick(shell.window(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(test::readTextFile(saved), test::readTextFile(converted));
+}
+
+void ShellTest::aPortNameTheServiceLacksIsReported() {
+    Songs songs;
+    {
+        Project project;
+        QVERIFY(loadProject(project, songs.project));
+        project.ports.output(0).clusterName = Name("out.synth:midi_in");
+        QVERIFY(saveProject(project, songs.project));
+    }
+    QString message;
+    answerNext("Okay", &message);
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    QCOMPARE(message, QString("This project was created in another midi configuration.\n"
+                              "Please adjust port settings."));
+    // The song is there all the same.
+    QCOMPARE(shell.project().trackCount, songs.tracks);
 }
 
 void ShellTest::closingAsksTheQuitQuestion() {

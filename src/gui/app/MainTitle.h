@@ -10,8 +10,4 @@ namespace trelvo::gui {
 // characters as "Trelvo [ ...name ]".
 std::string mainTitleText(std::string_view name);
 
-// The desktop title while the main window has a title of its own; the
-// program's own screen without a title bar shows mainTitleText instead.
-inline constexpr std::string_view kScreenTitle = "Morvessa Trelvo Midi-Sequencer";
-
 }  // namespace trelvo::gui

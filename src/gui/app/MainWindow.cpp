@@ -1,7 +1,11 @@
 #include "gui/app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenuBar>
 
 #include "gui/app/ArrangeFrame.h"
@@ -42,6 +46,7 @@ MainWindow::MainWindow(const Project& project, KeyboardLayout layout, Handlers h
     menuBar()->setNativeMenuBar(false);
     frame_->setMinimumSize(kMinimumWidth, kMinimumHeight - menuBar()->sizeHint().height());
     setFocusProxy(frame_);
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -77,6 +82,22 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     }
     if (handlers_.key) handlers_.key(command);
     event->accept();
+}
+
+}  // namespace trelvo::gui
+
+namespace trelvo::gui {
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (handlers_.fileDropped) handlers_.fileDropped(urls.front().toLocalFile().toStdString());
 }
 
 }  // namespace trelvo::gui

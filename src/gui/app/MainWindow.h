@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "gui/app/MainKeys.h"
 #include "gui/app/MenuActions.h"
@@ -27,6 +29,8 @@ public:
         // The close gadget: true lets the window close (the program is
         // quitting), false keeps it.
         std::function<bool()> closeRequested;
+        // A file dropped on the window (the first of several).
+        std::function<void(const std::string& path)> fileDropped;
     };
 
     MainWindow(const Project& project, KeyboardLayout layout, Handlers handlers);
@@ -48,6 +52,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     KeyboardLayout layout_;

@@ -124,6 +124,37 @@ void ProgramShell::openMidi() {
     }
 }
 
+void ProgramShell::openDroppedFile(const std::string& path) {
+    requester_.setParent(mainWindow_.get());
+    if (requester_.askQuestion(catalogText(63), catalogText(62)) != 1) return;
+    setBusy(true);
+    if (songFormatByContent(path) == SongFormat::Midi) {
+        if (project_.playerRunning()) stopPlayback(project_, services_.links());
+        importSong(path);
+        updateTitle();
+    } else {
+        project_.projectPath.assign(path);
+        loadProjectFromPath(files_);
+    }
+    setBusy(false);
+}
+
+void ProgramShell::importSong(const std::filesystem::path& file) {
+    // As Import SMF does after its requester.
+    project_.midiFilePath.assign(file.string());
+    if (!importSmf(project_, file)) return;
+    project_.projectPath.clear();
+    project_.sysex.makeFirstGroupCurrent();
+    setCurrentMarkers(project_, 0);
+    setPositionMarkers(project_);
+    clearSelectionSummary(project_);
+    rebuildStrips(project_);
+    observer_.refreshAll();
+    for (int track = 0; track < project_.trackCount; ++track)
+        observer_.sendTrackProgram(track);
+    sendMix(project_);
+}
+
 void ProgramShell::openStartFile() {
     // Loads check the file's port names against what the service lists.
     listedClusters_ = services_.clusters();
@@ -133,19 +164,7 @@ void ProgramShell::openStartFile() {
     if (options_.file && songFormatByContent(*options_.file) == SongFormat::Midi) {
         // A Standard MIDI File is imported as Import SMF does, whatever its
         // name says.
-        project_.midiFilePath.assign(options_.file->string());
-        if (importSmf(project_, *options_.file)) {
-            project_.projectPath.clear();
-            project_.sysex.makeFirstGroupCurrent();
-            setCurrentMarkers(project_, 0);
-            setPositionMarkers(project_);
-            clearSelectionSummary(project_);
-            rebuildStrips(project_);
-            observer_.refreshAll();
-            for (int track = 0; track < project_.trackCount; ++track)
-                observer_.sendTrackProgram(track);
-            sendMix(project_);
-        }
+        importSong(*options_.file);
         return;
     }
     openStartProject(files_, options_.file);
@@ -164,7 +183,8 @@ void ProgramShell::openMainWindowNow() {
         [this] {
             if (!quitFlag_) askQuit(65, 62);
             return false;
-        }};
+        },
+        [this](const std::string& path) { openDroppedFile(path); }};
     mainWindow_ = std::make_unique<MainWindow>(project_, layout, std::move(handlers));
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);

@@ -92,6 +92,8 @@ private:
 
     void openMidi();
     void openStartFile();
+    void openDroppedFile(const std::string& path);
+    void importSong(const std::filesystem::path& file);
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();

@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void spaceStartsAndStopsPlaybackAndTheStructureMenusFollow();
     void ctrlSSavesWhatConvertingWrites();
     void aPortNameTheServiceLacksIsReported();
+    void aDroppedFileOpensAfterTheQuestion();
     void shiftWithALaneEntryShowsItInEveryTrack();
     void deletingATrackWithSequencesAsksFirst();
     void snapshotWritesTheMainWindowBox();
@@ -214,6 +217,30 @@ void ShellTest::aPortNameTheServiceLacksIsReported() {
                               "Please adjust port settings."));
     // The song is there all the same.
     QCOMPARE(shell.project().trackCount, songs.tracks);
+}
+
+void ShellTest::aDroppedFileOpensAfterTheQuestion() {
+    Songs songs;
+    Shell shell(songs, std::nullopt);
+    shell.startAndOpen();
+    auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(songs.midi.string()))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(shell.window(), &enter);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(shell.window(), &event);
+    };
+    QString question;
+    answerNext("No", &question);
+    drop();
+    QCOMPARE(question, QString("Really open project?"));
+    QCOMPARE(shell.project().trackCount, 1);
+    answerNext("Yes");
+    drop();
+    QCOMPARE(shell.project().trackCount, songs.tracks);
+    QVERIFY(shell.window()->windowTitle().endsWith("song.mid ]"));
 }
 
 void ShellTest::closingAsksTheQuitQuestion() {

@@ -237,10 +237,24 @@ void runArrangeCommand(ShellCommandContext& context, int code, bool shift) {
     project.observer().redrawInfoSequenceSection();
 }
 
+// After a manual scroll: following ends when the song position has left the
+// view while the player runs.
+void checkFollow(Project& project) {
+    ArrangeView& view = project.view;
+    if (view.followSwitch == 0 || !project.playerRunning()) return;
+    const Tick position = project.songPosition.load();
+    if (position >= view.arrangeLeftTick &&
+        position <= view.arrangeLeftTick + Tick{view.visibleBeats} * kTicksPerBeat)
+        return;
+    view.followSwitch = 0;
+    project.observer().updateTransportSwitches();
+}
+
 void scrollBy(Project& project, int direction) {
     ArrangeView& view = project.view;
     const Tick step = static_cast<Tick>(view.visibleBeats / 3) * kTicksPerBeat;
     view.arrangeLeftTick = std::max<Tick>(0, view.arrangeLeftTick + direction * step);
+    checkFollow(project);
     project.observer().redrawArrange();
     project.observer().redrawBarRuler();
 }

@@ -14,6 +14,15 @@
 #include <functional>
 
 #include "files/FileRequests.h"
+#include "files/ProjectCommands.h"
+#include "gui/app/ShellCommands.h"
+#include "midi/PlayerControl.h"
+#include "midi/TransportCommands.h"
+#include "model/Project.h"
+#include "model/Tracks.h"
+#include "platform/files/ProgramPaths.h"
+#include "platform/ui/ScriptedFileRequester.h"
+#include "platform/ui/ScriptedRequester.h"
 #include "gui/app/MainKeys.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MenuActions.h"
@@ -55,6 +64,38 @@ QPushButton* buttonLabelled(QWidget* box, const QString& text) {
     return nullptr;
 }
 
+// The model the plain keys act on, with a player that is not there.
+struct KeyModel {
+    struct NoPlayer final : PlayerControl {
+        void wakePlayer() override {}
+        bool waitUntilIdle(ClockDuration) override { return true; }
+    };
+    struct NoWindows final : ShellWindows {
+        void showAbout() override {}
+        void openToolWindow(int) override {}
+        void snapshotAllWindows() override {}
+        void askQuit(int, int) override {}
+        int askQuantizeGrid() override { return 0; }
+        void setBusy(bool) override {}
+    };
+    ScriptedRequester requester;
+    SilentObserver observer;
+    Project project{requester, observer};
+    ScriptedFileRequester files;
+    EnvironmentSettings environment;
+    ProgramPaths paths{"/nonexistent", "/nonexistent"};
+    FileCommandContext fileContext{project, files, environment, paths};
+    NoPlayer player;
+    NoSync sync;
+    TransportLinks links{player, sync};
+    NoWindows windows;
+    ShellCommandContext context{project, fileContext, links, windows};
+
+    void key(PlainKey key, bool shift = false, KeyboardLayout layout = KeyboardLayout::Pc) {
+        runKeyCommand(context, mainWindowKey(key, layout, shift));
+    }
+};
+
 }  // namespace
 
 class ShellPartsTest : public QObject {
@@ -66,6 +107,7 @@ private Q_SLOTS:
     void structureEntriesFollowThePlayer();
     void keys_data();
     void keys();
+    void keysOnTheModelStopAtTheirLimits();
     void mainTitle_data();
     void mainTitle();
     void placement();
@@ -184,6 +226,52 @@ void ShellPartsTest::keys() {
     const KeyCommand command = mainWindowKey(key, static_cast<KeyboardLayout>(layout), shift);
     QCOMPARE(command.action, action);
     QCOMPARE(command.argument, argument);
+}
+
+void ShellPartsTest::keysOnTheModelStopAtTheirLimits() {
+    KeyModel model;
+    Project& project = model.project;
+    addTrack(project);
+    ArrangeView& view = project.view;
+
+    model.key(PlainKey::CursorUp);  // at track 0: nothing
+    QCOMPARE(project.activeTrack.load(), 0);
+    model.key(PlainKey::CursorDown);
+    model.key(PlainKey::CursorDown);  // at the last track: nothing
+    QCOMPARE(project.activeTrack.load(), 1);
+
+    view.trackHeight = 14;
+    model.key(PlainKey::CursorUp, true);
+    QCOMPARE(view.trackHeight, 14);
+    view.trackHeight = 20;
+    model.key(PlainKey::CursorUp, true);
+    QCOMPARE(view.trackHeight, 16);
+
+    view.arrangeZoom = 4;
+    model.key(PlainKey::CursorLeft, true);
+    QCOMPARE(view.arrangeZoom, 4);
+    model.key(PlainKey::CursorRight, true);
+    QCOMPARE(view.arrangeZoom, 7);
+
+    view.visibleBeats = 30;
+    model.key(PlainKey::CursorLeft);  // not before tick 0
+    QCOMPARE(view.arrangeLeftTick, 0);
+    model.key(PlainKey::CursorRight);
+    QCOMPARE(view.arrangeLeftTick, 10 * 256);
+
+    model.key(PlainKey::Star);  // PC layout: a bar forward
+    QCOMPARE(project.songPosition.load(), 1024);
+    model.key(PlainKey::Slash);
+    model.key(PlainKey::Slash);  // not before 0
+    QCOMPARE(project.songPosition.load(), 0);
+    model.key(PlainKey::Minus);  // PC layout: record
+    QCOMPARE(project.playState.load(), PlayState::Recording);
+    model.key(PlainKey::Space);
+    QCOMPARE(project.playState.load(), PlayState::Stopped);
+    model.key(PlainKey::Return);
+    QCOMPARE(project.playState.load(), PlayState::Playing);
+    model.key(PlainKey::Return);  // already running: stays
+    QCOMPARE(project.playState.load(), PlayState::Playing);
 }
 
 void ShellPartsTest::mainTitle_data() {

@@ -7,6 +7,8 @@
 set -euo pipefail
 trelvo=$1
 cli=$2
+# For sanitizer builds: what libraries below Qt keep is not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
 jack_pid=
@@ -41,7 +43,7 @@ cp "$work/song.trelvo" "$work/work.trelvo"
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1; trelvo=$2
-fail() { echo "FAIL: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
+fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
 # Waits up to 10 s for a visible window with the name pattern; prints its id.
 await() {
   for _ in $(seq 100); do

@@ -78,6 +78,7 @@ void ProgramShell::start() {
 
     if (!services_.startPlayer(settings_.player_priority))
         requester_.showMessage(catalogText(64));
+    watchPositionSignal();
     openMidi();
     project_.playState.store(PlayState::Stopped, std::memory_order_release);
     titleEnd_ = clock_.now() + options_.titleTime;
@@ -90,6 +91,16 @@ void ProgramShell::start() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(titleEnd_ - clock_.now());
     QTimer::singleShot(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)),
                        this, [this] { openMainWindowNow(); });
+}
+
+// The player's position signal reaches the loop as a notifier on its
+// descriptor: the player only writes to it, it never calls Qt.
+void ProgramShell::watchPositionSignal() {
+    PlayerThread* player = services_.player();
+    if (player == nullptr || !player->positionSignal().valid()) return;
+    positionNotifier_ =
+        new QSocketNotifier(player->positionSignal().fd(), QSocketNotifier::Read, this);
+    connect(positionNotifier_, &QSocketNotifier::activated, this, [this] { servePositionSignal(); });
 }
 
 void ProgramShell::openMidi() {
@@ -109,12 +120,6 @@ void ProgramShell::openMidi() {
         if (services_.sync() != nullptr) services_.sync()->setConnection(connect);
     };
 
-    if (PlayerThread* player = services_.player()) {
-        positionNotifier_ =
-            new QSocketNotifier(player->positionSignal().fd(), QSocketNotifier::Read, this);
-        connect(positionNotifier_, &QSocketNotifier::activated, this,
-                [this] { servePositionSignal(); });
-    }
     if (SyncConnection* link = services_.sync(); link != nullptr && link->requestSignal()) {
         syncNotifier_ = new QSocketNotifier(link->requestSignal()->fd(), QSocketNotifier::Read, this);
         connect(syncNotifier_, &QSocketNotifier::activated, this, [this] {

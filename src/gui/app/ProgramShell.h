@@ -90,6 +90,7 @@ private:
     int askQuantizeGrid() override;
     void setBusy(bool busy) override;
 
+    void watchPositionSignal();
     void openMidi();
     void openStartFile();
     void openDroppedFile(const std::string& path);

@@ -112,10 +112,16 @@ void ProgramShell::openMidi() {
     }
     services_.openMidi(*router_, std::size_t{settings_.sysex_buffer_size} * 1024);
     if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
-    auto sync = std::make_unique<JackTransportSync>();
-    const SyncServiceOpening opening = sync->open();
-    reportSyncServiceOpening(requester_, opening);
-    services_.attachSync(opening == SyncServiceOpening::Opened ? std::move(sync) : nullptr);
+    // External sync is JACK transport: only beside JACK MIDI. Without it the
+    // link stays, and connecting fails as with a missing service.
+    std::unique_ptr<SyncService> service;
+    if (router_->backendName() == "jack") {
+        auto sync = std::make_unique<JackTransportSync>();
+        const SyncServiceOpening opening = sync->open();
+        reportSyncServiceOpening(requester_, opening);
+        if (opening == SyncServiceOpening::Opened) service = std::move(sync);
+    }
+    services_.attachSync(std::move(service));
     files_.loadOptions.setSyncConnection = [this](Project&, bool connect) {
         if (services_.sync() != nullptr) services_.sync()->setConnection(connect);
     };

@@ -11,6 +11,10 @@ QFont guiFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kGuiFontPixelSize);
     font.setHintingPreference(QFont::PreferFullHinting);
+    // Text in exactly its pen's colour, as every other primitive draws: no
+    // blended edges, so text over the complement cursor lines and pixel
+    // checks of the pens behave like the rest of the drawing.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

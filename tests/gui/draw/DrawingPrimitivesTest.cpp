@@ -41,7 +41,7 @@ int brightness(QRgb c) {
 class DrawingPrimitivesTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void penColours_data() {
         QTest::addColumn<int>("entry");
         QTest::addColumn<uint>("colour");

@@ -36,7 +36,7 @@ bool hasPixelOf(const QImage& image, const QRect& area, QRgb colour) {
 class ImagesAndTitleTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // The transport bar places the buttons by these sizes.
     void theShippedArtworkIsComplete() {
         const ImageLibrary images(buildPaths());

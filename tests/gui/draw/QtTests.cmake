@@ -13,6 +13,8 @@ function(trelvo_add_gui_draw_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} Qt6::Test)
+  # The core has fields named `slots`: Qt's keyword macros stay off.
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS gui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+
+#include <QString>
+
+namespace trelvo {
+class Project;
+}
+
+namespace trelvo::gui {
+
+// One line of an info panel section: its label and up to three values, at
+// the value column and 22 and 44 pixels right of it (channel and port;
+// program, bank MSB and bank LSB).
+struct InfoLine {
+    QString label;
+    std::array<QString, 3> values;
+};
+
+struct InfoSection {
+    bool shown = true;  // the sequence section only while sequences are marked
+    std::array<InfoLine, 4> lines;
+};
+
+inline constexpr int kInfoSections = 4;
+enum InfoSectionIndex : int { kSongSection = 0, kEditSection, kTrackSection, kSequenceSection };
+
+// What the panel shows of the project: the song, the edit position's
+// markers, the active track and the marked sequences ("***" where they
+// differ).
+std::array<InfoSection, kInfoSections> infoPanelContent(const Project& project);
+
+}  // namespace trelvo::gui

@@ -1,0 +1,164 @@
+#include "gui/transport/TransportBar.h"
+
+#include <QSignalBlocker>
+
+#include "gui/draw/ImageLibrary.h"
+#include "gui/draw/PenTable.h"
+#include "gui/transport/ImageButton.h"
+#include "gui/transport/TransportCommands.h"
+#include "model/Markers.h"
+#include "model/Project.h"
+
+namespace trelvo::gui {
+
+namespace {
+
+struct ButtonPlace {
+    TransportButton id;
+    int x;
+    int width;
+    ButtonImage image;
+    bool toggle;
+};
+
+constexpr std::array<ButtonPlace, 11> kButtons = {{
+    {TransportButton::Prev, 6, 27, ButtonImage::Prev, false},
+    {TransportButton::Next, 36, 27, ButtonImage::Next, false},
+    {TransportButton::Stop, 76, 40, ButtonImage::Stop, false},
+    {TransportButton::Play, 120, 40, ButtonImage::Play, false},
+    {TransportButton::Rec, 164, 40, ButtonImage::Rec, false},
+    {TransportButton::MRec, 222, 27, ButtonImage::MRec, true},
+    {TransportButton::MPlay, 252, 27, ButtonImage::MPlay, true},
+    {TransportButton::Loop, 282, 27, ButtonImage::Loop, true},
+    {TransportButton::Follow, 312, 27, ButtonImage::Follow, true},
+    {TransportButton::Thru, 342, 27, ButtonImage::Thru, true},
+    {TransportButton::Sync, 372, 27, ButtonImage::Sync, true},
+}};
+
+std::size_t slot(TransportButton button) {
+    return static_cast<std::size_t>(button);
+}
+
+OutputPort& activePort(Project& project) {
+    return project.ports.output(project.track(project.activeTrack).port);
+}
+
+}  // namespace
+
+TransportBar::TransportBar(Project& project, TransportCommands& commands,
+                           const ImageLibrary& images, QWidget* parent)
+    : QWidget(parent), project_(project), commands_(commands) {
+    setAccessibleName(QStringLiteral("Transport bar"));
+    setFixedSize(kSize);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, PenTable::standard().color(PenTable::kBackground));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    for (const ButtonPlace& place : kButtons) {
+        auto* button = new ImageButton(images, place.image, this);
+        button->setGeometry(buttonBox(place.id));
+        const TransportButton id = place.id;
+        if (place.toggle) {
+            button->setCheckable(true);
+            connect(button, &ImageButton::toggled, this, [this, id](bool on) { toggled(id, on); });
+        } else {
+            connect(button, &ImageButton::clicked, this, [this, id] { pressed(id); });
+        }
+        buttons_[slot(id)] = button;
+    }
+    buttons_[slot(TransportButton::Play)]->setActiveImage(ButtonImage::PlayActive);
+    buttons_[slot(TransportButton::Rec)]->setActiveImage(ButtonImage::RecActive);
+    updateTransportToggles();
+    const PlayState state = project.playState.load(std::memory_order_acquire);
+    showTransportState(state == PlayState::Playing, state == PlayState::Recording);
+}
+
+QRect TransportBar::buttonBox(TransportButton button) {
+    for (const ButtonPlace& place : kButtons)
+        if (place.id == button) return QRect(place.x, 0, place.width, kSize.height());
+    return {};
+}
+
+ImageButton* TransportBar::button(TransportButton button) const {
+    const std::size_t i = slot(button);
+    return i < buttons_.size() ? buttons_[i] : nullptr;
+}
+
+void TransportBar::pressed(TransportButton button) {
+    const Tick position = project_.songPosition.load(std::memory_order_acquire);
+    switch (button) {
+        case TransportButton::Prev:
+            commands_.locate(previousTextMarkerPosition(project_, position));
+            break;
+        case TransportButton::Next: {
+            const Tick next = nextTextMarkerPosition(project_, position);
+            if (next != position) commands_.locate(next);
+            break;
+        }
+        case TransportButton::Stop:
+            commands_.stopOrRewind();
+            break;
+        case TransportButton::Play:
+            if (!project_.playerRunning()) commands_.startPlayback();
+            break;
+        case TransportButton::Rec:
+            if (!project_.playerRunning()) commands_.startRecording();
+            break;
+        default:
+            break;
+    }
+}
+
+void TransportBar::toggled(TransportButton button, bool on) {
+    const std::uint16_t value = on ? 1 : 0;
+    switch (button) {
+        case TransportButton::MRec:
+            project_.metronome.clickWhileRecording = value;
+            break;
+        case TransportButton::MPlay:
+            project_.metronome.clickWhilePlaying = value;
+            break;
+        case TransportButton::Loop:
+            project_.loop.enabled = value;
+            break;
+        case TransportButton::Follow:
+            project_.view.followSwitch = value;
+            break;
+        case TransportButton::Thru:
+            activePort(project_).thru = value;
+            break;
+        case TransportButton::Sync: {
+            // Refused while the player runs: the button goes back.
+            const bool shown = commands_.syncButtonChanged(on);
+            if (shown != on) {
+                const QSignalBlocker quiet(buttons_[slot(button)]);
+                buttons_[slot(button)]->setChecked(shown);
+            }
+            break;
+        }
+        default:
+            return;
+    }
+    Q_EMIT switchChanged(button);
+}
+
+void TransportBar::updateTransportToggles() {
+    const auto set = [this](TransportButton button, bool on) {
+        ImageButton* b = buttons_[slot(button)];
+        const QSignalBlocker quiet(b);
+        b->setChecked(on);
+    };
+    set(TransportButton::MRec, project_.metronome.clickWhileRecording != 0);
+    set(TransportButton::MPlay, project_.metronome.clickWhilePlaying != 0);
+    set(TransportButton::Loop, project_.loop.enabled != 0);
+    set(TransportButton::Follow, project_.view.followSwitch != 0);
+    set(TransportButton::Thru, activePort(project_).thru != 0);
+    set(TransportButton::Sync, project_.sync.connected != 0);
+}
+
+void TransportBar::showTransportState(bool playing, bool recording) {
+    buttons_[slot(TransportButton::Play)]->setActive(playing);
+    buttons_[slot(TransportButton::Rec)]->setActive(recording);
+}
+
+}  // namespace trelvo::gui

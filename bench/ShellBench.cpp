@@ -84,14 +84,17 @@ struct Opened {
     }
 };
 
+// What the position signal brings while playing: the loop's pass and the
+// repaint of what it changed.
 void BM_PositionUpdate(benchmark::State& state) {
     Opened opened;
-    ArrangeFrame& frame = opened.shell->mainWindow()->frame();
     Tick position = 0;
     for (auto _ : state) {
         position += 32;
         opened.shell->project().songPosition.store(position);
-        frame.repaint(frame.positionRect());
+        opened.shell->servePositionSignal();
+        QCoreApplication::sendPostedEvents();
+        opened.shell->mainWindow()->repaint(opened.shell->mainWindow()->visibleRegion());
     }
 }
 BENCHMARK(BM_PositionUpdate)->Unit(benchmark::kMicrosecond);

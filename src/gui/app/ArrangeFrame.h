@@ -9,29 +9,32 @@ class Project;
 namespace trelvo::gui {
 
 // The main window's inner area with the arrange window's frame: marker
-// lanes, rulers, header column and rows as plain backgrounds, the info panel
-// and transport bar areas, and the song position in the left column. The
-// arrange view, transport bar and info panel take their places over it.
+// lanes, rulers, header column and rows as plain backgrounds, and the places
+// of the scrollers and the overview. The position displays, the info panel
+// and the transport bar are its children at their places; the arrange view
+// comes over the rows.
 class ArrangeFrame final : public QWidget {
     Q_OBJECT
 public:
     explicit ArrangeFrame(const Project& project, QWidget* parent = nullptr);
 
-    // The rectangle of the position displays in the left column: all a
-    // position update repaints.
-    QRect positionRect() const;
-    void refreshPosition() { update(positionRect()); }
+    // The widgets placed at the bottom rows and in the left column; they
+    // follow the frame's height.
+    void setPanels(QWidget* positions, QWidget* infoPanel, QWidget* transportBar);
 
-    // Layout rows (inner coordinates, as the arrange window lays them out).
     static constexpr int kBarRulerTop = 58;
-    static QRect transportBarRect(int height) { return {0, height - 34, 400, 30}; }
-    static QRect infoPanelRect(int height) { return {3, height - 92, 594, 54}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placePanels();
+
     const Project& project_;
+    QWidget* positions_ = nullptr;
+    QWidget* infoPanel_ = nullptr;
+    QWidget* transportBar_ = nullptr;
 };
 
 }  // namespace trelvo::gui

@@ -9,6 +9,10 @@
 #include <QMenuBar>
 
 #include "gui/app/ArrangeFrame.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/PositionDisplays.h"
+#include "gui/transport/TransportBar.h"
+#include "model/Project.h"
 
 namespace trelvo::gui {
 
@@ -37,8 +41,17 @@ std::optional<PlainKey> plainKeyOf(int qtKey) {
     }
 }
 
-MainWindow::MainWindow(const Project& project, KeyboardLayout layout, Handlers handlers)
-    : layout_(layout), handlers_(std::move(handlers)), frame_(new ArrangeFrame(project, this)) {
+MainWindow::MainWindow(Project& project, KeyboardLayout layout, Handlers handlers, Panels panels)
+    : layout_(layout),
+      handlers_(std::move(handlers)),
+      frame_(new ArrangeFrame(project, this)),
+      positions_(new PositionDisplays(project, frame_)),
+      infoPanel_(new InfoPanel(project, panels.ask, frame_)),
+      transportBar_(new TransportBar(project, panels.transport, panels.images, frame_)) {
+    frame_->setPanels(positions_, infoPanel_, transportBar_);
+    // Plain keys belong to the window, not to a button that took the focus.
+    transportBar_->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : transportBar_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("mainWindow"));
     setAccessibleName(QStringLiteral("Trelvo"));
     setCentralWidget(frame_);
@@ -52,10 +65,31 @@ MainWindow::MainWindow(const Project& project, KeyboardLayout layout, Handlers h
 MainWindow::~MainWindow() = default;
 
 void MainWindow::refreshPosition() {
-    frame_->refreshPosition();
+    positions_->refreshPosition();
+}
+
+void MainWindow::refreshMarkers() {
+    positions_->refreshMarkers();
+    positions_->refreshPosition();
+}
+
+void MainWindow::refreshInfo(unsigned sections) {
+    infoPanel_->redrawSections(sections);
+}
+
+void MainWindow::refreshTransport() {
+    transportBar_->updateTransportToggles();
+}
+
+void MainWindow::showTransportState(bool playing, bool recording) {
+    transportBar_->showTransportState(playing, recording);
 }
 
 void MainWindow::refreshAll() {
+    positions_->followColumnWidth();
+    refreshMarkers();
+    refreshInfo(0);
+    refreshTransport();
     frame_->update();
 }
 

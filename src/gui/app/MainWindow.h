@@ -16,6 +16,12 @@ class Project;
 namespace trelvo::gui {
 
 class ArrangeFrame;
+class ImageLibrary;
+class InfoPanel;
+class InfoPanelAsk;
+class PositionDisplays;
+class TransportBar;
+class TransportCommands;
 
 // The main window: the main menu strip over the arrange window's frame, in
 // which the transport bar, the info panel and the arrange view take their
@@ -33,15 +39,32 @@ public:
         std::function<void(const std::string& path)> fileDropped;
     };
 
-    MainWindow(const Project& project, KeyboardLayout layout, Handlers handlers);
+    // What the transport bar and the info panel act through.
+    struct Panels {
+        TransportCommands& transport;
+        const ImageLibrary& images;
+        InfoPanelAsk& ask;
+    };
+
+    MainWindow(Project& project, KeyboardLayout layout, Handlers handlers, Panels panels);
     ~MainWindow() override;
 
     void setKeyboardLayout(KeyboardLayout layout) { layout_ = layout; }
     MenuActions& menus() { return *menus_; }
     ArrangeFrame& frame() { return *frame_; }
+    TransportBar& transportBar() { return *transportBar_; }
+    InfoPanel& infoPanel() { return *infoPanel_; }
+    PositionDisplays& positionDisplays() { return *positions_; }
 
     // The song position moved: the position displays only.
     void refreshPosition();
+    // The markers in force changed: the marker column too.
+    void refreshMarkers();
+    // The info panel's sections (bits 1, 2, 4, 8; 0 all).
+    void refreshInfo(unsigned sections);
+    // The six switches from their sources; Play and Rec as the player runs.
+    void refreshTransport();
+    void showTransportState(bool playing, bool recording);
     // Everything the window shows.
     void refreshAll();
 
@@ -59,6 +82,9 @@ private:
     KeyboardLayout layout_;
     Handlers handlers_;
     ArrangeFrame* frame_;
+    PositionDisplays* positions_;
+    InfoPanel* infoPanel_;
+    TransportBar* transportBar_;
     std::unique_ptr<MenuActions> menus_;
 };
 

@@ -18,6 +18,9 @@
 #include "gui/app/WindowPlacement.h"
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/TitleWindow.h"
+#include "gui/transport/CoreTransportCommands.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/TransportBar.h"
 #include "midi/MidiNode.h"
 #include "midi/PlayerThread.h"
 #include "midi/PortLinks.h"
@@ -83,6 +86,7 @@ void ProgramShell::start() {
     project_.playState.store(PlayState::Stopped, std::memory_order_release);
     titleEnd_ = clock_.now() + options_.titleTime;
 
+    images_ = ImageLibrary(options_.paths);
     newProject(project_);
     if (services_.node() != nullptr) scanClusters(project_, *services_.node());
     project_.instruments.loadInstruments(options_.paths);
@@ -196,13 +200,17 @@ void ProgramShell::openMainWindowNow() {
             return false;
         },
         [this](const std::string& path) { openDroppedFile(path); }};
-    mainWindow_ = std::make_unique<MainWindow>(project_, layout, std::move(handlers));
+    transport_ = std::make_unique<CoreTransportCommands>(project_, services_.links(), services_.sync());
+    mainWindow_ = std::make_unique<MainWindow>(
+        project_, layout, std::move(handlers),
+        MainWindow::Panels{*transport_, images_, popups_});
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
     observer_.setMainWindow(mainWindow_.get());
     mainWindow_->menus().setStructureEnabled(!project_.playerRunning());
+    mainWindow_->refreshAll();
     updateTitle();
     placeMainWindow();
     mainWindow_->activateWindow();
@@ -257,7 +265,7 @@ void ProgramShell::servePositionSignal() {
     const bool markers = player->takeMarkersChanged();
     if (!mainWindow_) return;
     if (markers) {
-        mainWindow_->refreshAll();
+        mainWindow_->refreshMarkers();
     } else {
         mainWindow_->refreshPosition();
     }
@@ -340,6 +348,7 @@ void ProgramShell::shutDown() {
     if (tools_) tools_->closeAll();
     tools_.reset();
     mainWindow_.reset();
+    transport_.reset();
     title_.reset();
 }
 

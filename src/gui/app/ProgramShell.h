@@ -14,6 +14,8 @@
 #include "gui/app/QtRequester.h"
 #include "gui/app/ShellCommands.h"
 #include "gui/app/ShellObserver.h"
+#include "gui/draw/ImageLibrary.h"
+#include "gui/transport/PopupEditors.h"
 #include "midi/MidiServices.h"
 #include "model/Project.h"
 #include "platform/clock/MonotonicClock.h"
@@ -30,6 +32,7 @@ class MidiRouter;
 
 namespace trelvo::gui {
 
+class CoreTransportCommands;
 class MainWindow;
 class TitleWindow;
 class ToolWindows;
@@ -116,6 +119,9 @@ private:
     std::vector<std::string> listedClusters_;
     ClockTime titleEnd_{};
     std::unique_ptr<TitleWindow> title_;
+    ImageLibrary images_;
+    PopupEditors popups_;
+    std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
     QSocketNotifier* positionNotifier_ = nullptr;

@@ -14,21 +14,38 @@ void ShellObserver::redraw() {
     if (window_ != nullptr) window_->refreshAll();
 }
 
-// Until the arrange view and the panels are in, every request repaints the
-// frame; they take over their own parts.
+// Until the arrange view is in, its requests repaint the frame.
 void ShellObserver::redrawTrackHeader(int) { redraw(); }
 void ShellObserver::redrawArrange() { redraw(); }
 void ShellObserver::redrawFlaggedRows() { redraw(); }
-void ShellObserver::redrawInfoTrackSection() { redraw(); }
-void ShellObserver::redrawInfoSequenceSection() { redraw(); }
 void ShellObserver::redrawScrollers() { redraw(); }
-void ShellObserver::redrawMarkerLanes() { redraw(); }
 void ShellObserver::redrawBarRuler() { redraw(); }
-void ShellObserver::updateTransportSwitches() { redraw(); }
-void ShellObserver::redrawCursorLines() { redraw(); }
+void ShellObserver::redrawCursorLines() {}
+
+namespace {
+constexpr unsigned kTrackSection = 4;
+constexpr unsigned kSequenceSection = 8;
+}  // namespace
+
+void ShellObserver::redrawInfoTrackSection() {
+    if (window_ != nullptr) window_->refreshInfo(kTrackSection);
+}
+
+void ShellObserver::redrawInfoSequenceSection() {
+    if (window_ != nullptr) window_->refreshInfo(kSequenceSection);
+}
+
+void ShellObserver::redrawMarkerLanes() {
+    if (window_ != nullptr) window_->refreshMarkers();
+    redraw();
+}
+
+void ShellObserver::updateTransportSwitches() {
+    if (window_ != nullptr) window_->refreshTransport();
+}
 
 void ShellObserver::redrawPositionDisplays() {
-    if (window_ != nullptr) window_->refreshPosition();
+    if (window_ != nullptr) window_->refreshMarkers();
 }
 
 void ShellObserver::updateTitle() {
@@ -48,8 +65,8 @@ void ShellObserver::enableStructureCommands(bool enabled) {
     if (window_ != nullptr) window_->menus().setStructureEnabled(enabled);
 }
 
-void ShellObserver::showTransportState(bool, bool) {
-    redraw();
+void ShellObserver::showTransportState(bool playing, bool recording) {
+    if (window_ != nullptr) window_->showTransportState(playing, recording);
 }
 
 }  // namespace trelvo::gui

@@ -48,6 +48,7 @@ public:
     void redrawCursorLines() override;
 
 private:
+    // The whole window, for the requests the arrange view will serve.
     void redraw();
 
     Project& project_;

@@ -93,8 +93,8 @@ void BM_PositionUpdate(benchmark::State& state) {
         position += 32;
         opened.shell->project().songPosition.store(position);
         opened.shell->servePositionSignal();
-        QCoreApplication::sendPostedEvents();
-        opened.shell->mainWindow()->repaint(opened.shell->mainWindow()->visibleRegion());
+        // Paints what the update asked for, and nothing else.
+        QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_PositionUpdate)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/PortCheck.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "model/ModelObserver.h"
 #include "platform/ui/ConsoleRequester.h"
 #include "project/Project.h"

@@ -8,7 +8,7 @@
 #include "cli/JsonText.h"
 #include "cli/PortCheck.h"
 #include "cli/ProjectJson.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "model/ModelObserver.h"
 #include "platform/ui/ScriptedRequester.h"
 #include "project/Project.h"

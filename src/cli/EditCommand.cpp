@@ -17,7 +17,7 @@
 #include "cli/EditRequester.h"
 #include "cli/EditScript.h"
 #include "cli/PortCheck.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "editing/EditorSession.h"
 #include "project/Project.h"
 

@@ -7,9 +7,11 @@
 #include <iostream>
 #include <ostream>
 
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "midi/PortLinks.h"
+#include "midi/MidiNode.h"
 #include "midi/PortSends.h"
+#include "midi/SyncConnection.h"
 #include "model/Markers.h"
 #include "model/PositionText.h"
 #include "platform/midi/RouterChoice.h"
@@ -108,7 +110,10 @@ void PositionLine::show(const Project& project) {
 }
 
 MidiSession::MidiSession(CliContext& context)
-    : context_(context), requester_(context.err), project_(requester_, observer_) {
+    : context_(context),
+      requester_(context.err),
+      project_(requester_, observer_),
+      services_(project_, clock_) {
     readEnvironmentConfig(settings_, context.paths);
 }
 
@@ -116,10 +121,7 @@ MidiSession::~MidiSession() {
     // Reverse order of starting: nothing may read the song once it goes.
     line_.reset();
     interrupts_.reset();
-    if (thru_) thru_->quit();
-    if (player_) player_->quit();
-    if (sync_) sync_->disconnectSync();
-    if (node_) closeMidiServices(project_, *node_);
+    services_.shutDown();
 }
 
 bool MidiSession::openMidi() {
@@ -127,25 +129,21 @@ bool MidiSession::openMidi() {
     router_ = openMidiRouter(context_.midiBackend, context_.environment, clock_, note);
     if (!note.empty()) context_.err << "trelvo-cli: " << note << "\n";
     if (!router_) return false;
-    SynthSetup synth;
-    synth.soundFont = settings_.soundfont;
     // The built-in synth is one more cluster, started when a port links to it.
-    router_ =
-        std::make_unique<SynthRouter>(std::move(router_), synth, [this](const std::string& why) {
-            context_.err << "trelvo-cli: " << why << "; playing on without it\n";
-        });
-    node_ = std::make_unique<MidiNode>(router_.get(), project_.songPosition,
-                                       sysexReceiveBufferBytes(settings_));
-    project_.setMidiOutput(*node_);
-    openMidiServices(project_, *node_);
+    router_ = offerBuiltInSynth(std::move(router_), settings_.soundfont,
+                                [this](const std::string& why) {
+                                    context_.err << "trelvo-cli: " << why
+                                                 << "; playing on without it\n";
+                                });
+    services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
     return true;
 }
 
 bool MidiSession::openSong(const std::string& file) {
     // The links open in linkPorts, where --port and --input replace names.
     ProjectLoadOptions load;
-    load.listClusters = [this] { return node_->clusters(); };
-    if (cli::openSong(project_, file, load)) return true;
+    load.listClusters = [this] { return services_.clusters(); };
+    if (trelvo::openSong(project_, file, load)) return true;
     context_.err << "trelvo-cli: cannot read '" << file << "' as a project or a MIDI file\n";
     return false;
 }
@@ -158,9 +156,9 @@ void MidiSession::linkPorts(const std::vector<PortChoice>& outputs,
     for (const PortChoice& choice : inputs)
         project_.ports.input(choice.port).clusterName = Name(choice.cluster);
     if (named) {
-        openPortLinks(project_, *node_);
+        openPortLinks(project_, *services_.node());
     } else {
-        scanClusters(project_, *node_);
+        scanClusters(project_, *services_.node());
     }
 }
 
@@ -171,18 +169,13 @@ void MidiSession::sendProgramsAndMix() {
 }
 
 bool MidiSession::startThreads() {
-    player_ = std::make_unique<PlayerThread>(project_, clock_, settings_.player_priority);
-    if (!player_->running()) {
+    if (!services_.startPlayer(settings_.player_priority)) {
         context_.err << "trelvo-cli: could not start the player\n";
         return false;
     }
-    player_->setInputNode(node_.get());
-    thru_ = std::make_unique<ThruTask>(project_, *node_);
-    if (!thru_->start(settings_.thru_priority))
+    if (!services_.startThru(settings_.thru_priority))
         context_.err << "trelvo-cli: could not start the thru task; input is not forwarded\n";
-    links_ = std::make_unique<TransportLinks>(
-        TransportLinks{*player_, sync_ ? static_cast<SyncAnnouncer&>(*sync_) : noSync_});
-    interrupts_ = std::make_unique<InterruptWatch>(player_->positionSignal());
+    interrupts_ = std::make_unique<InterruptWatch>(services_.player()->positionSignal());
     const bool onTerminal = &context_.out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
     line_ = std::make_unique<PositionLine>(context_.out, onTerminal);
     return true;
@@ -190,24 +183,23 @@ bool MidiSession::startThreads() {
 
 bool MidiSession::connectSync() {
     SyncChoice choice = openSyncService(*router_);
-    syncService_ = std::move(choice.service);
     const SyncServiceOpening opening = choice.opening;
     reportSyncServiceOpening(requester_, opening);
-    sync_ = std::make_unique<SyncConnection>(
-        project_, opening == SyncServiceOpening::Opened ? syncService_.get() : nullptr);
-    sync_->connectSync();
-    return sync_->connected();
+    services_.attachSync(opening == SyncServiceOpening::Opened ? std::move(choice.service) : nullptr);
+    services_.sync()->connectSync();
+    return services_.sync()->connected();
 }
 
 void MidiSession::waitOnce() {
-    player_->positionSignal().waitFor(kPollTime);
-    showPlayerTimeError(*player_, requester_);
-    if (sync_) sync_->serveSyncPort(*links_);
+    PlayerThread& player = *services_.player();
+    player.positionSignal().waitFor(kPollTime);
+    showPlayerTimeError(player, requester_);
+    if (services_.sync() != nullptr) services_.sync()->serveSyncPort(services_.links());
     line_->show(project_);
 }
 
 void MidiSession::stop(bool allOff) {
-    stopPlayback(project_, *links_);
+    stopPlayback(project_, services_.links());
     if (allOff) allNotesOff(project_);
     line_->show(project_);
     router_->drain(kDrainTime);

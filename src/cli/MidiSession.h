@@ -10,10 +10,8 @@
 
 #include "cli/CliCommands.h"
 #include "cli/InterruptWatch.h"
-#include "midi/MidiNode.h"
+#include "midi/MidiServices.h"
 #include "midi/PlayerThread.h"
-#include "midi/SyncConnection.h"
-#include "midi/ThruTask.h"
 #include "midi/TransportCommands.h"
 #include "model/ModelObserver.h"
 #include "platform/clock/MonotonicClock.h"
@@ -94,7 +92,7 @@ public:
     // be had.
     bool openMidi();
     // The clusters the service lists now.
-    std::vector<std::string> clusters() const { return node_->clusters(); }
+    std::vector<std::string> clusters() const { return services_.clusters(); }
     // Loads or imports a song, its output names checked against the
     // clusters; false (reported) when it can't be read.
     bool openSong(const std::string& file);
@@ -125,9 +123,9 @@ public:
 
     Project& project() { return project_; }
     MidiRouter& router() { return *router_; }
-    MidiNode& node() { return *node_; }
-    const TransportLinks& links() const { return *links_; }
-    PlayerThread& player() { return *player_; }
+    MidiNode& node() { return *services_.node(); }
+    const TransportLinks& links() const { return services_.links(); }
+    PlayerThread& player() { return *services_.player(); }
     const EnvironmentSettings& settings() const { return settings_; }
 
 private:
@@ -140,13 +138,7 @@ private:
     ConsoleRequester requester_;
     SilentObserver observer_;
     Project project_;
-    std::unique_ptr<MidiNode> node_;
-    std::unique_ptr<SyncService> syncService_;
-    std::unique_ptr<SyncConnection> sync_;
-    NoSync noSync_;
-    std::unique_ptr<PlayerThread> player_;
-    std::unique_ptr<ThruTask> thru_;
-    std::unique_ptr<TransportLinks> links_;
+    MidiServices services_;
     std::unique_ptr<InterruptWatch> interrupts_;
     std::unique_ptr<PositionLine> line_;
 };

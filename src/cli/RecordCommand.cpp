@@ -6,7 +6,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/MidiSession.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "model/EventList.h"
 #include "model/Tracks.h"
 #include "project/Project.h"

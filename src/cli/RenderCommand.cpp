@@ -11,7 +11,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/MidiSession.h"
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 #include "cli/SongRender.h"
 #include "model/ModelObserver.h"
 #include "model/PositionText.h"

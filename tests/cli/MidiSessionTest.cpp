@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/MidiSession.h"
+#include "midi/MidiNode.h"
 #include "platform/synth/SynthRouter.h"
 #include "platform/virtual/InProcessRouter.h"
 #include "support/TemporaryFolder.h"

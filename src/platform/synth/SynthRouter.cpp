@@ -113,4 +113,13 @@ void SynthRouter::drain(ClockDuration timeout) {
         std::this_thread::sleep_for(kDrainPoll);
 }
 
+std::unique_ptr<MidiRouter> offerBuiltInSynth(std::unique_ptr<MidiRouter> router,
+                                              const std::string& soundFont,
+                                              SynthRouter::Report report) {
+    if (soundFont.empty()) return router;
+    SynthSetup setup;
+    setup.soundFont = soundFont;
+    return std::make_unique<SynthRouter>(std::move(router), setup, std::move(report));
+}
+
 }  // namespace trelvo

@@ -71,4 +71,11 @@ private:
     bool reported_ = false;
 };
 
+// The routing service with the built-in synth offered beside it, or the
+// service as it is when no SoundFont is set: an empty setting turns the synth
+// off.
+std::unique_ptr<MidiRouter> offerBuiltInSynth(std::unique_ptr<MidiRouter> router,
+                                              const std::string& soundFont,
+                                              SynthRouter::Report report);
+
 }  // namespace trelvo

@@ -1,4 +1,4 @@
-#include "cli/SongFiles.h"
+#include "files/SongFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "project/MixerCommands.h"
 #include "project/Project.h"
 
-namespace trelvo::cli {
+namespace trelvo {
 
 SongFormat songFormatOf(const std::filesystem::path& file, bool sniffContent) {
     std::string extension = file.extension().string();
@@ -21,6 +21,10 @@ SongFormat songFormatOf(const std::filesystem::path& file, bool sniffContent) {
     if (extension == ".trelvo") return SongFormat::Project;
     if (extension == ".mid" || extension == ".midi" || extension == ".smf") return SongFormat::Midi;
     if (!sniffContent) return SongFormat::Unknown;
+    return songFormatByContent(file);
+}
+
+SongFormat songFormatByContent(const std::filesystem::path& file) {
     char magic[4] = {};
     std::ifstream(file, std::ios::binary).read(magic, sizeof magic);
     if (std::string_view(magic, 4) == "TRLV") return SongFormat::Project;
@@ -62,4 +66,4 @@ bool writeSong(Project& project, const std::filesystem::path& file) {
     return false;
 }
 
-}  // namespace trelvo::cli
+}  // namespace trelvo

@@ -1,0 +1,123 @@
+// Speed of the program's shell: start-up to the main window with a large
+// song (without the title's wait), a position update while playing (the
+// position displays only) and a full repaint of the main window.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+
+#include "files/ProjectFile.h"
+#include "gui/app/ArrangeFrame.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/ProgramShell.h"
+#include "model/EventListAppender.h"
+#include "project/Project.h"
+#include "model/SequenceCommands.h"
+#include "model/SequenceLifecycle.h"
+
+namespace trelvo::gui {
+namespace {
+
+constexpr int kTracks = 128;
+constexpr int kEvents = 1'000'000;
+constexpr int kEventsPerTrack = kEvents / kTracks;
+
+std::filesystem::path benchFolder() {
+    return std::filesystem::temp_directory_path() / "trelvo-shell-bench";
+}
+
+// 128 tracks with one sequence each, 1,000,000 events in all.
+std::filesystem::path largeSong() {
+    const auto file = benchFolder() / "large.trelvo";
+    if (std::filesystem::exists(file)) return file;
+    std::filesystem::create_directories(benchFolder() / "progdir/System");
+    Project project;
+    project.trackCount = kTracks;
+    for (int track = 0; track < kTracks; ++track) {
+        Sequence* s = newSequence(project, track, 0, true);
+        s->end = kEventsPerTrack * 16 + 1024;
+        EventListAppender appender(project, s->events);
+        for (int i = 0; i < kEventsPerTrack; ++i) {
+            const bool on = i % 2 == 0;
+            appender.append(Event{i * 8, static_cast<std::uint8_t>(on ? 0x90 : 0x80),
+                                  static_cast<std::uint8_t>(36 + i % 48),
+                                  static_cast<std::uint8_t>(on ? 100 : 0), 0});
+        }
+        insertIntoTrack(project, track, s);
+    }
+    saveProject(project, file);
+    return file;
+}
+
+ShellOptions optionsFor(std::optional<std::filesystem::path> file) {
+    return ShellOptions{ProgramPaths(benchFolder() / "progdir", benchFolder() / "user"),
+                        [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+                        std::move(file), "internal", std::chrono::milliseconds(0)};
+}
+
+void BM_StartUpToMainWindow(benchmark::State& state) {
+    const auto song = largeSong();
+    for (auto _ : state) {
+        auto shell = std::make_unique<ProgramShell>(optionsFor(song));
+        shell->start();
+        shell->openMainWindowNow();
+        shell->mainWindow()->repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["tracks"] = shell->project().trackCount;
+        shell.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events"] = kEvents;
+}
+BENCHMARK(BM_StartUpToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A shell with its main window at 1920 x 1080.
+struct Opened {
+    std::unique_ptr<ProgramShell> shell = std::make_unique<ProgramShell>(optionsFor(std::nullopt));
+    Opened() {
+        shell->start();
+        shell->openMainWindowNow();
+        shell->mainWindow()->resize(1920, 1080);
+        QCoreApplication::processEvents();
+    }
+};
+
+// What the position signal brings while playing: the loop's pass and the
+// repaint of what it changed.
+void BM_PositionUpdate(benchmark::State& state) {
+    Opened opened;
+    Tick position = 0;
+    for (auto _ : state) {
+        position += 32;
+        opened.shell->project().songPosition.store(position);
+        opened.shell->servePositionSignal();
+        // Paints what the update asked for, and nothing else.
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PositionUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRepaint1920x1080(benchmark::State& state) {
+    Opened opened;
+    MainWindow& window = *opened.shell->mainWindow();
+    for (auto _ : state)
+        window.repaint();
+    state.counters["width"] = window.frame().width();
+    state.counters["height"] = window.frame().height();
+    state.counters["visible"] = window.frame().isVisible() ? 1 : 0;
+}
+BENCHMARK(BM_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trelvo::gui
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,137 @@
+#include "gui/app/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QMenuBar>
+
+#include "gui/app/ArrangeFrame.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/PositionDisplays.h"
+#include "gui/transport/TransportBar.h"
+#include "project/Project.h"
+
+namespace trelvo::gui {
+
+std::optional<PlainKey> plainKeyOf(int qtKey) {
+    if (qtKey >= Qt::Key_1 && qtKey <= Qt::Key_9)
+        return static_cast<PlainKey>(static_cast<int>(PlainKey::Digit1) + (qtKey - Qt::Key_1));
+    switch (qtKey) {
+        case Qt::Key_0: return PlainKey::Digit0;
+        case Qt::Key_Asterisk: return PlainKey::Star;
+        case Qt::Key_Plus: return PlainKey::Plus;
+        case Qt::Key_Minus: return PlainKey::Minus;
+        case Qt::Key_BracketLeft: return PlainKey::BracketLeft;
+        case Qt::Key_BracketRight: return PlainKey::BracketRight;
+        case Qt::Key_Slash: return PlainKey::Slash;
+        case Qt::Key_PageUp: return PlainKey::PageUp;
+        case Qt::Key_PageDown: return PlainKey::PageDown;
+        case Qt::Key_Space: return PlainKey::Space;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return PlainKey::Return;
+        case Qt::Key_Delete: return PlainKey::Delete;
+        case Qt::Key_Up: return PlainKey::CursorUp;
+        case Qt::Key_Down: return PlainKey::CursorDown;
+        case Qt::Key_Left: return PlainKey::CursorLeft;
+        case Qt::Key_Right: return PlainKey::CursorRight;
+        default: return std::nullopt;
+    }
+}
+
+MainWindow::MainWindow(Project& project, KeyboardLayout layout, Handlers handlers, Panels panels)
+    : layout_(layout),
+      handlers_(std::move(handlers)),
+      frame_(new ArrangeFrame(project, this)),
+      positions_(new PositionDisplays(project, frame_)),
+      infoPanel_(new InfoPanel(project, panels.ask, frame_)),
+      transportBar_(new TransportBar(project, panels.transport, panels.images, frame_)) {
+    frame_->setPanels(positions_, infoPanel_, transportBar_);
+    // Plain keys belong to the window, not to a button that took the focus.
+    transportBar_->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : transportBar_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("mainWindow"));
+    setAccessibleName(QStringLiteral("Trelvo"));
+    setCentralWidget(frame_);
+    menus_ = std::make_unique<MenuActions>(MenuStrip::Main, *menuBar(), handlers_.menuPick);
+    menuBar()->setNativeMenuBar(false);
+    frame_->setMinimumSize(kMinimumWidth, kMinimumHeight - menuBar()->sizeHint().height());
+    setFocusProxy(frame_);
+    setAcceptDrops(true);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::refreshPosition() {
+    positions_->refreshPosition();
+}
+
+void MainWindow::refreshMarkers() {
+    positions_->refreshMarkers();
+    positions_->refreshPosition();
+}
+
+void MainWindow::refreshInfo(unsigned sections) {
+    infoPanel_->redrawSections(sections);
+}
+
+void MainWindow::refreshTransport() {
+    transportBar_->updateTransportToggles();
+}
+
+void MainWindow::showTransportState(bool playing, bool recording) {
+    transportBar_->showTransportState(playing, recording);
+}
+
+void MainWindow::refreshAll() {
+    positions_->followColumnWidth();
+    refreshMarkers();
+    refreshInfo(0);
+    refreshTransport();
+    frame_->update();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Quitting is the shell's decision (it asks first).
+    if (handlers_.closeRequested && handlers_.closeRequested()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const std::optional<PlainKey> key = plainKeyOf(event->key());
+    if (!key || (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    const KeyCommand command = mainWindowKey(*key, layout_, (mods & Qt::ShiftModifier) != 0);
+    if (command.action == KeyAction::None) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    if (handlers_.key) handlers_.key(command);
+    event->accept();
+}
+
+}  // namespace trelvo::gui
+
+namespace trelvo::gui {
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    if (handlers_.fileDropped) handlers_.fileDropped(urls.front().toLocalFile().toStdString());
+}
+
+}  // namespace trelvo::gui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/app/MainKeys.h"
+#include "gui/app/MenuActions.h"
+
+namespace trelvo {
+class Project;
+}
+
+namespace trelvo::gui {
+
+class ArrangeFrame;
+class ImageLibrary;
+class InfoPanel;
+class InfoPanelAsk;
+class PositionDisplays;
+class TransportBar;
+class TransportCommands;
+
+// The main window: the main menu strip over the arrange window's frame, in
+// which the transport bar, the info panel and the arrange view take their
+// places. Menu picks, plain keys and the close gadget go to the shell.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Handlers {
+        MenuActions::Pick menuPick;
+        std::function<void(KeyCommand)> key;
+        // The close gadget: true lets the window close (the program is
+        // quitting), false keeps it.
+        std::function<bool()> closeRequested;
+        // A file dropped on the window (the first of several).
+        std::function<void(const std::string& path)> fileDropped;
+    };
+
+    // What the transport bar and the info panel act through.
+    struct Panels {
+        TransportCommands& transport;
+        const ImageLibrary& images;
+        InfoPanelAsk& ask;
+    };
+
+    MainWindow(Project& project, KeyboardLayout layout, Handlers handlers, Panels panels);
+    ~MainWindow() override;
+
+    void setKeyboardLayout(KeyboardLayout layout) { layout_ = layout; }
+    MenuActions& menus() { return *menus_; }
+    ArrangeFrame& frame() { return *frame_; }
+    TransportBar& transportBar() { return *transportBar_; }
+    InfoPanel& infoPanel() { return *infoPanel_; }
+    PositionDisplays& positionDisplays() { return *positions_; }
+
+    // The song position moved: the position displays only.
+    void refreshPosition();
+    // The markers in force changed: the marker column too.
+    void refreshMarkers();
+    // The info panel's sections (bits 1, 2, 4, 8; 0 all).
+    void refreshInfo(unsigned sections);
+    // The six switches from their sources; Play and Rec as the player runs.
+    void refreshTransport();
+    void showTransportState(bool playing, bool recording);
+    // Everything the window shows.
+    void refreshAll();
+
+    // Inner minimum: the arrange window's layout needs 615 by 240.
+    static constexpr int kMinimumWidth = 615;
+    static constexpr int kMinimumHeight = 240;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    KeyboardLayout layout_;
+    Handlers handlers_;
+    ArrangeFrame* frame_;
+    PositionDisplays* positions_;
+    InfoPanel* infoPanel_;
+    TransportBar* transportBar_;
+    std::unique_ptr<MenuActions> menus_;
+};
+
+// The plain key a Qt key stands for; none for others.
+std::optional<PlainKey> plainKeyOf(int qtKey);
+
+}  // namespace trelvo::gui

@@ -1,0 +1,355 @@
+#include "gui/app/ProgramShell.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "editing/QuantizePopup.h"
+#include "files/SongFiles.h"
+#include "files/SmfImport.h"
+#include "gui/app/ArrangeFrame.h"
+#include "gui/app/MainTitle.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/ToolWindows.h"
+#include "gui/app/WindowPlacement.h"
+#include "gui/draw/AboutBox.h"
+#include "gui/draw/TitleWindow.h"
+#include "gui/transport/CoreTransportCommands.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/TransportBar.h"
+#include "midi/MidiNode.h"
+#include "midi/PlayerThread.h"
+#include "midi/PortLinks.h"
+#include "midi/SyncConnection.h"
+#include "midi/ThruTask.h"
+#include "midi/TransportCommands.h"
+#include "project/MixerCommands.h"
+#include "model/Markers.h"
+#include "project/ProjectReset.h"
+#include "model/SequenceCommands.h"
+#include "model/SequenceSelection.h"
+#include "platform/midi/RouterChoice.h"
+#include "platform/midi/SyncChoice.h"
+#include "platform/synth/SynthRouter.h"
+#include "settings/EnvironmentConfig.h"
+#include "settings/SettingLimits.h"
+#include "settings/WindowsConfig.h"
+
+namespace trelvo::gui {
+
+namespace {
+
+constexpr std::string_view kThruFailureText = "Could not create thru process";
+
+}  // namespace
+
+ProgramShell::ProgramShell(ShellOptions options)
+    : options_(std::move(options)),
+      observer_(project_, ShellObserver::Hooks{[this] { updateTitle(); },
+                                               [this] { stopPlayback(project_, services_.links()); },
+                                               [this] { relinkPorts(); }}),
+      project_(requester_, observer_),
+      services_(project_, clock_),
+      files_{project_, fileRequester_, settings_, options_.paths},
+      commands_{project_, files_, services_.links(), *this} {}
+
+ProgramShell::~ProgramShell() {
+    shutDown();
+}
+
+QWidget* ProgramShell::titleWindow() const {
+    return title_.get();
+}
+
+void ProgramShell::start() {
+    project_.playState.store(PlayState::Starting);
+    // The title first, painted before the slower work below; without its
+    // picture the program starts without one.
+    title_ = TitleWindow::open(options_.paths);
+    if (title_) {
+        title_->show();
+        QCoreApplication::processEvents();
+    }
+
+    readEnvironmentConfig(settings_, options_.paths);
+    readWindowsConfig(positions_, options_.paths);
+    // The catalog before any thread that might show a text starts.
+    catalog_ = std::make_unique<ScopedCatalog>(
+        loadUserCatalog(options_.paths, options_.environment));
+
+    if (!services_.startPlayer(settings_.player_priority))
+        requester_.showMessage(catalogText(64));
+    watchPositionSignal();
+    openMidi();
+    project_.playState.store(PlayState::Stopped, std::memory_order_release);
+    titleEnd_ = clock_.now() + options_.titleTime;
+
+    images_ = ImageLibrary(options_.paths);
+    newProject(project_);
+    if (services_.node() != nullptr) scanClusters(project_, *services_.node());
+    project_.instruments.loadInstruments(options_.paths);
+    openStartFile();
+
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(titleEnd_ - clock_.now());
+    QTimer::singleShot(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)),
+                       this, [this] { openMainWindowNow(); });
+}
+
+// The player's position signal reaches the loop as a notifier on its
+// descriptor: the player only writes to it, it never calls Qt.
+void ProgramShell::watchPositionSignal() {
+    PlayerThread* player = services_.player();
+    if (player == nullptr || !player->positionSignal().valid()) return;
+    positionNotifier_ =
+        new QSocketNotifier(player->positionSignal().fd(), QSocketNotifier::Read, this);
+    connect(positionNotifier_, &QSocketNotifier::activated, this, [this] { servePositionSignal(); });
+}
+
+void ProgramShell::openMidi() {
+    std::string note;
+    router_ = openMidiRouter(options_.midiBackend, options_.environment, clock_, note);
+    if (!router_) {
+        requester_.showMessage(note);
+        return;
+    }
+    // The built-in synth is one more cluster, started when a port links to it.
+    router_ = offerBuiltInSynth(std::move(router_), settings_.soundfont,
+                                [this](const std::string& why) { requester_.showMessage(why); });
+    services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
+    if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
+    // JACK transport beside JACK MIDI; with the in-process router a sync that
+    // reaches nobody, so the program opens no JACK client.
+    SyncChoice sync = openSyncService(*router_);
+    reportSyncServiceOpening(requester_, sync.opening);
+    services_.attachSync(sync.opening == SyncServiceOpening::Opened ? std::move(sync.service)
+                                                                     : nullptr);
+    files_.load.setSyncConnection = [this](Project&, bool connect) {
+        if (services_.sync() != nullptr) services_.sync()->setConnection(connect);
+    };
+
+    if (SyncConnection* link = services_.sync(); link != nullptr && link->requestSignal()) {
+        syncNotifier_ = new QSocketNotifier(link->requestSignal()->fd(), QSocketNotifier::Read, this);
+        connect(syncNotifier_, &QSocketNotifier::activated, this, [this] {
+            services_.sync()->requestSignal()->clear();
+            services_.sync()->serveSyncPort(services_.links());
+        });
+    }
+}
+
+void ProgramShell::openDroppedFile(const std::string& path) {
+    requester_.setParent(mainWindow_.get());
+    if (requester_.askQuestion(catalogText(63), catalogText(62)) != 1) return;
+    setBusy(true);
+    if (songFormatByContent(path) == SongFormat::Midi) {
+        if (project_.playerRunning()) stopPlayback(project_, services_.links());
+        importSong(path);
+        updateTitle();
+    } else {
+        project_.projectPath.assign(path);
+        loadProjectFromPath(files_);
+    }
+    setBusy(false);
+}
+
+void ProgramShell::importSong(const std::filesystem::path& file) {
+    // As Import SMF does after its requester.
+    project_.midiFilePath.assign(file.string());
+    if (!importSmf(project_, file)) return;
+    project_.projectPath.clear();
+    project_.sysex.makeFirstGroupCurrent();
+    setCurrentMarkers(project_, 0);
+    setPositionMarkers(project_);
+    clearSelectionSummary(project_);
+    rebuildStrips(project_);
+    observer_.refreshAll();
+    for (int track = 0; track < project_.trackCount; ++track)
+        observer_.sendTrackProgram(track);
+    sendMix(project_);
+}
+
+void ProgramShell::openStartFile() {
+    // Loads check the file's port names against what the service lists.
+    // The links themselves open with the refresh after every load.
+    if (services_.midiOpen()) files_.load.listClusters = [this] { return services_.clusters(); };
+
+    if (options_.file && songFormatByContent(*options_.file) == SongFormat::Midi) {
+        // A Standard MIDI File is imported as Import SMF does, whatever its
+        // name says.
+        importSong(*options_.file);
+        return;
+    }
+    openStartProject(files_, options_.file);
+}
+
+void ProgramShell::relinkPorts() {
+    if (services_.node() != nullptr) openPortLinks(project_, *services_.node());
+}
+
+void ProgramShell::openMainWindowNow() {
+    if (mainWindow_) return;
+    const auto layout = static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1);
+    MainWindow::Handlers handlers{
+        [this](int code, bool shift) { runMenuCommand(commands_, code, shift); },
+        [this](KeyCommand command) { runKeyCommand(commands_, command); },
+        [this] {
+            if (!quitFlag_) askQuit(65, 62);
+            return false;
+        },
+        [this](const std::string& path) { openDroppedFile(path); }};
+    transport_ = std::make_unique<CoreTransportCommands>(project_, services_.links(), services_.sync());
+    mainWindow_ = std::make_unique<MainWindow>(
+        project_, layout, std::move(handlers),
+        MainWindow::Panels{*transport_, images_, popups_});
+    tools_ = std::make_unique<ToolWindows>(
+        [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
+    requester_.setParent(mainWindow_.get());
+    fileRequester_.setParent(mainWindow_.get());
+    observer_.setMainWindow(mainWindow_.get());
+    mainWindow_->menus().setStructureEnabled(!project_.playerRunning());
+    mainWindow_->refreshAll();
+    updateTitle();
+    placeMainWindow();
+    mainWindow_->activateWindow();
+    mainWindow_->raise();
+    title_.reset();
+    Q_EMIT mainWindowOpened();
+}
+
+void ProgramShell::placeMainWindow() {
+    MainWindow& window = *mainWindow_;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = screens.isEmpty() ? nullptr : screens.front();
+    switch (mainWindowMode(settings_)) {
+        case MainWindowMode::Desktop: {
+            const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+            const QRect box = desktopMainBox(positions_[WindowSlot::Main], available,
+                                             window.minimumSizeHint());
+            window.move(box.topLeft());
+            window.resize(box.size());
+            window.show();
+            return;
+        }
+        case MainWindowMode::OwnScreenBackdrop:
+            window.setWindowFlag(Qt::FramelessWindowHint);
+            [[fallthrough]];
+        case MainWindowMode::OwnScreen:
+            screen = screens.isEmpty()
+                         ? nullptr
+                         : screens[ownScreenIndex(settings_, static_cast<int>(screens.size()))];
+            if (screen != nullptr) window.setGeometry(screen->geometry());
+            window.showFullScreen();
+            return;
+    }
+}
+
+void ProgramShell::updateTitle() {
+    if (!mainWindow_) return;
+    // Import and export show the MIDI file, every other command the project.
+    const std::string shown = !project_.projectPath.empty() ? project_.projectPath.c_str()
+                                                            : project_.midiFilePath.c_str();
+    const QString title = QString::fromStdString(mainTitleText(shown));
+    mainWindow_->setWindowTitle(title);
+}
+
+void ProgramShell::servePositionSignal() {
+    PlayerThread* player = services_.player();
+    if (player == nullptr) return;
+    player->positionSignal().clear();
+    // A received SysEx takes this pass; the next signal updates the position.
+    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) return;
+    showPlayerTimeError(*player, requester_);
+    const bool markers = player->takeMarkersChanged();
+    if (!mainWindow_) return;
+    if (markers) {
+        mainWindow_->refreshMarkers();
+    } else {
+        mainWindow_->refreshPosition();
+    }
+    ArrangeView& view = project_.view;
+    if (view.followSwitch != 0) {
+        const Tick position = project_.songPosition.load();
+        const Tick right = view.arrangeLeftTick + view.visibleBeats * kTicksPerBeat - 1024;
+        if (position > right || position < view.arrangeLeftTick) {
+            view.arrangeLeftTick = position & ~Tick{0xff};
+            mainWindow_->refreshAll();
+        }
+    }
+}
+
+void ProgramShell::askQuit(int question, int buttons) {
+    requester_.setParent(mainWindow_.get());
+    if (requester_.askQuestion(catalogText(question), catalogText(buttons)) == 1) quit();
+}
+
+void ProgramShell::quit() {
+    quitFlag_ = true;
+    Q_EMIT quitRequested();
+    // exit, not quit: quit would close the windows first, and closing the
+    // main window asks.
+    QCoreApplication::exit(0);
+}
+
+void ProgramShell::showAbout() {
+    showAboutBox(mainWindow_.get(), options_.paths);
+}
+
+void ProgramShell::openToolWindow(int commandCode) {
+    if (tools_) tools_->open(commandCode, mainWindow_.get());
+}
+
+void ProgramShell::snapshotAllWindows() {
+    if (mainWindow_ && mainWindowMode(settings_) == MainWindowMode::Desktop)
+        positions_[WindowSlot::Main] = windowBoxOf(mainWindow_->frameGeometry());
+    if (tools_) tools_->storeBoxes();
+    (void)writeWindowsConfig(positions_, options_.paths);
+}
+
+int ProgramShell::askQuantizeGrid() {
+    QMenu popup(mainWindow_.get());
+    const auto buttons = quantizePopupButtons(QuantizeGrids::QuarterToSixtyFourth);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QAction* action = popup.addAction(QString::fromUtf8(buttons[i].label.data(),
+                                                            static_cast<qsizetype>(buttons[i].label.size())));
+        action->setData(static_cast<int>(i));
+    }
+    const QAction* chosen = popup.exec(QCursor::pos());
+    return quantizePopupResult(QuantizeGrids::QuarterToSixtyFourth,
+                               chosen != nullptr ? chosen->data().toInt() : -1);
+}
+
+void ProgramShell::setBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void ProgramShell::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    delete positionNotifier_;
+    positionNotifier_ = nullptr;
+    delete syncNotifier_;
+    syncNotifier_ = nullptr;
+    // The threads end before the song they read is released.
+    services_.shutDown();
+    clearClipboard(project_);
+    clearProject(project_);
+    if (mainWindow_ && mainWindowMode(settings_) == MainWindowMode::Desktop)
+        positions_[WindowSlot::Main] = windowBoxOf(mainWindow_->frameGeometry());
+    observer_.setMainWindow(nullptr);
+    requester_.setParent(nullptr);
+    fileRequester_.setParent(nullptr);
+    if (tools_) tools_->closeAll();
+    tools_.reset();
+    mainWindow_.reset();
+    transport_.reset();
+    title_.reset();
+}
+
+}  // namespace trelvo::gui

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/Catalog.h"
+#include "files/ProjectCommands.h"
+#include "gui/app/QtFileRequester.h"
+#include "gui/app/QtRequester.h"
+#include "gui/app/ShellCommands.h"
+#include "gui/app/ShellObserver.h"
+#include "gui/draw/ImageLibrary.h"
+#include "gui/transport/PopupEditors.h"
+#include "midi/MidiServices.h"
+#include "project/Project.h"
+#include "platform/clock/MonotonicClock.h"
+#include "platform/files/ProgramPaths.h"
+#include "settings/EnvironmentSettings.h"
+#include "settings/WindowPositions.h"
+
+class QSocketNotifier;
+class QWidget;
+
+namespace trelvo {
+class MidiRouter;
+}
+
+namespace trelvo::gui {
+
+class CoreTransportCommands;
+class MainWindow;
+class TitleWindow;
+class ToolWindows;
+
+struct ShellOptions {
+    ProgramPaths paths;
+    EnvironmentLookup environment;
+    std::optional<std::filesystem::path> file;
+    std::string midiBackend;  // "jack", "internal" or "" (automatic)
+    // How long the title shows at least, from the opening of the MIDI
+    // services.
+    std::chrono::milliseconds titleTime{2000};
+};
+
+// The program: brings the services up in their order around one project,
+// opens the main window, serves the player's, the thru task's and the sync
+// service's signals in Qt's event loop, and takes everything down again in
+// reverse once the loop ends.
+class ProgramShell final : public QObject, private ShellWindows {
+    Q_OBJECT
+public:
+    explicit ProgramShell(ShellOptions options);
+    ~ProgramShell() override;
+
+    // Start-up up to the title wait; the main window opens when the title
+    // time has passed (from the event loop).
+    void start();
+    // Shows the main window now, without waiting for the title time; for
+    // tests and the benchmark.
+    void openMainWindowNow();
+
+    Project& project() { return project_; }
+    MainWindow* mainWindow() const { return mainWindow_.get(); }
+    QWidget* titleWindow() const;
+    MidiServices& services() { return services_; }
+    QtRequester& requester() { return requester_; }
+    WindowPositions& windowPositions() { return positions_; }
+    const EnvironmentSettings& settings() const { return settings_; }
+    ShellCommandContext& commands() { return commands_; }
+
+    // The quit question; the loop ends on Yes.
+    void askQuit(int question, int buttons) override;
+    // Ends the loop without asking (a forced quit).
+    void quit();
+    bool quitting() const { return quitFlag_; }
+
+    // What the position signal brings; public for the benchmark.
+    void servePositionSignal();
+
+Q_SIGNALS:
+    void mainWindowOpened();
+    void quitRequested();
+
+private:
+    void showAbout() override;
+    void openToolWindow(int commandCode) override;
+    void snapshotAllWindows() override;
+    int askQuantizeGrid() override;
+    void setBusy(bool busy) override;
+
+    void watchPositionSignal();
+    void openMidi();
+    void openStartFile();
+    void openDroppedFile(const std::string& path);
+    void importSong(const std::filesystem::path& file);
+    void placeMainWindow();
+    void updateTitle();
+    void relinkPorts();
+    void shutDown();
+
+    ShellOptions options_;
+    EnvironmentSettings settings_;
+    WindowPositions positions_;
+    std::unique_ptr<ScopedCatalog> catalog_;
+    MonotonicClock clock_;
+    QtRequester requester_;
+    QtFileRequester fileRequester_;
+    ShellObserver observer_;
+    Project project_;
+    std::unique_ptr<MidiRouter> router_;
+    MidiServices services_;
+    FileCommandContext files_;
+    ShellCommandContext commands_;
+    ClockTime titleEnd_{};
+    std::unique_ptr<TitleWindow> title_;
+    ImageLibrary images_;
+    PopupEditors popups_;
+    std::unique_ptr<CoreTransportCommands> transport_;
+    std::unique_ptr<MainWindow> mainWindow_;
+    std::unique_ptr<ToolWindows> tools_;
+    QSocketNotifier* positionNotifier_ = nullptr;
+    QSocketNotifier* syncNotifier_ = nullptr;
+    bool quitFlag_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace trelvo::gui

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+
+#include "model/ModelObserver.h"
+
+namespace trelvo {
+class MidiNode;
+class Project;
+}  // namespace trelvo
+
+namespace trelvo::gui {
+
+class MainWindow;
+
+// How the song model reaches the windows and the MIDI engine in the program:
+// redraw requests go to the main window once it is open; sends go to the
+// ports. Application thread.
+class ShellObserver final : public ModelObserver {
+public:
+    struct Hooks {
+        std::function<void()> updateTitle;
+        std::function<void()> stopPlayback;
+        // After a load, an import or New: the port links open again.
+        std::function<void()> relinkPorts;
+    };
+
+    ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
+
+    void setMainWindow(MainWindow* window) { window_ = window; }
+
+    void sendTrackProgram(int track) override;
+    void redrawTrackHeader(int track) override;
+    void redrawArrange() override;
+    void redrawFlaggedRows() override;
+    void redrawInfoTrackSection() override;
+    void redrawInfoSequenceSection() override;
+    void redrawScrollers() override;
+    void redrawMarkerLanes() override;
+    void redrawBarRuler() override;
+    void updateTransportSwitches() override;
+    void updateTitle() override;
+    void refreshAll() override;
+    void stopPlayback() override;
+    void enableStructureCommands(bool enabled) override;
+    void showTransportState(bool playing, bool recording) override;
+    void redrawPositionDisplays() override;
+    void redrawCursorLines() override;
+
+private:
+    // The whole window, for the requests the arrange view will serve.
+    void redraw();
+
+    Project& project_;
+    Hooks hooks_;
+    MainWindow* window_ = nullptr;
+};
+
+}  // namespace trelvo::gui

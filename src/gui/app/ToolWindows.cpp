@@ -1,0 +1,101 @@
+#include "gui/app/ToolWindows.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "catalog/Catalog.h"
+#include "gui/app/WindowPlacement.h"
+
+namespace trelvo::gui {
+
+namespace {
+
+int titleOf(int commandCode) {
+    switch (commandCode) {
+        case 101: return 100;  // Environment...
+        case 207: return 110;  // Settings...
+        case 208: return 111;  // SysEx Manager...
+        case 209: return 112;  // Mixer...
+        default: return 113;   // Controller Transformer...
+    }
+}
+
+QString windowTitle(int commandCode) {
+    QString title = QString::fromUtf8(catalogText(titleOf(commandCode)).data());
+    if (title.endsWith(QStringLiteral("..."))) title.chop(3);
+    return title;
+}
+
+}  // namespace
+
+ToolWindows::~ToolWindows() {
+    closeAll();
+}
+
+WindowSlot ToolWindows::slotOf(int commandCode) {
+    switch (commandCode) {
+        case 101: return WindowSlot::Environment;
+        case 207: return WindowSlot::ProjectSettings;
+        case 208: return WindowSlot::SysExManager;
+        case 209: return WindowSlot::Mixer;
+        default: return WindowSlot::ControllerTransformer;
+    }
+}
+
+QWidget* ToolWindows::window(int commandCode) const {
+    const auto found = open_.find(commandCode);
+    return found == open_.end() ? nullptr : found->second.window.data();
+}
+
+void ToolWindows::open(int commandCode, QWidget* above) {
+    if (QWidget* shown = window(commandCode)) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    // A tool window of the main window's: it stays above it, also on the
+    // program's own screen.
+    auto* tool = new QWidget(above, Qt::Window);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->setWindowTitle(windowTitle(commandCode));
+    tool->setObjectName(QStringLiteral("toolWindow%1").arg(commandCode));
+    auto* layout = new QVBoxLayout(tool);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QMenuBar(tool);
+    bar->setNativeMenuBar(false);
+    layout->setMenuBar(bar);
+    layout->addWidget(new QLabel(tool));
+    Open entry{tool, std::make_unique<MenuActions>(MenuStrip::Tool, *bar, pick_)};
+    const WindowSlot slot = slotOf(commandCode);
+    const WindowBox box = positions_[slot];
+    tool->resize(320, 200);
+    if (positions_.hasSavedBox(slot)) {
+        tool->move(box.left, box.top);
+        tool->resize(box.width, box.height);
+    } else {
+        tool->move(box.left, std::max<int>(box.top, 0));
+    }
+    open_[commandCode] = std::move(entry);
+    tool->show();
+}
+
+void ToolWindows::storeBoxes() {
+    for (auto& [commandCode, entry] : open_) {
+        if (!entry.window) continue;
+        // Dialog windows keep their inner size.
+        const QRect frame = entry.window->frameGeometry();
+        const QSize inner = entry.window->size();
+        positions_[slotOf(commandCode)] =
+            windowBoxOf(QRect(frame.topLeft(), inner));
+    }
+}
+
+void ToolWindows::closeAll() {
+    for (auto& [commandCode, entry] : open_) {
+        if (entry.window) entry.window->close();
+    }
+    open_.clear();
+}
+
+}  // namespace trelvo::gui

@@ -1,0 +1,35 @@
+#include "gui/app/WindowPlacement.h"
+
+#include <algorithm>
+
+#include "settings/EnvironmentSettings.h"
+
+namespace trelvo::gui {
+
+MainWindowMode mainWindowMode(const EnvironmentSettings& settings) {
+    if (settings.wb_screen != 0) return MainWindowMode::Desktop;
+    return settings.backdrop != 0 ? MainWindowMode::OwnScreenBackdrop : MainWindowMode::OwnScreen;
+}
+
+int ownScreenIndex(const EnvironmentSettings& settings, int screenCount) {
+    const int chosen = settings.screen_mode;
+    return chosen >= 1 && chosen <= screenCount ? chosen - 1 : 0;
+}
+
+QRect desktopMainBox(const WindowBox& slot, const QRect& available, const QSize& minimum) {
+    const int top = slot.top == -1 ? available.top() : slot.top;
+    const int width = std::max<int>(slot.width, minimum.width());
+    const int height = std::max<int>(slot.height, minimum.height());
+    return {std::max<int>(slot.left, available.left()), std::max(top, available.top()), width,
+            height};
+}
+
+WindowBox windowBoxOf(const QRect& outer) {
+    auto clamp16 = [](int value) {
+        return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    };
+    return {clamp16(outer.left()), clamp16(outer.top()), clamp16(outer.width()),
+            clamp16(outer.height())};
+}
+
+}  // namespace trelvo::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QRect>
+
+#include "settings/WindowPositions.h"
+
+namespace trelvo {
+struct EnvironmentSettings;
+}
+
+namespace trelvo::gui {
+
+// Where the main window lives: with wb_screen set, an ordinary window on the
+// desktop at its remembered box; otherwise the program's own screen, which
+// here is the main window filling the chosen screen (without a frame when
+// backdrop is set), with the tool windows above it.
+enum class MainWindowMode { Desktop, OwnScreen, OwnScreenBackdrop };
+
+MainWindowMode mainWindowMode(const EnvironmentSettings& settings);
+
+// The screen the own screen fills: screen_mode counts the desktop's screens
+// from 1; 0 or a screen that is not there means the primary one.
+int ownScreenIndex(const EnvironmentSettings& settings, int screenCount);
+
+// The outer box of the desktop window from slot 0: a top of -1 places it
+// just below the top of the available area; the size is kept to at least the
+// minimum and the box to the available area's left and top.
+QRect desktopMainBox(const WindowBox& slot, const QRect& available, const QSize& minimum);
+
+// The box a window's outer geometry is stored as.
+WindowBox windowBoxOf(const QRect& outer);
+
+}  // namespace trelvo::gui

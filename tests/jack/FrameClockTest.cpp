@@ -52,6 +52,7 @@ struct Case {
     int periods = 600;  // about 13 s
     std::uint64_t locks = 1;
     int settle = 4;  // periods not judged at the start
+    bool xrun = false;  // the server reports one with the change
 };
 
 class FrameClockTest : public ::testing::TestWithParam<Case> {};
@@ -63,7 +64,8 @@ TEST_P(FrameClockTest, StaysOnTheServersLine) {
     double worst = 0;
     for (int i = 0; i < c.periods; ++i) {
         if (i == c.at) c.change(server);
-        clock.observe(server.next(i));
+        clock.observe(server.next(i), kPeriod);
+        if (i == c.at && c.xrun) clock.xrunReported();
         // Judged once the line had a few periods to settle, after each change too.
         const bool settling = i < c.settle || (c.at >= 0 && i >= c.at && i < c.at + 4);
         if (!settling) worst = std::max(worst, std::abs(server.error(clock)));
@@ -85,19 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The server skipped three periods: frames and clock both moved on.
         Case{"PeriodsSkipped", {kRate, 2}, 200, [](Server& s) { s.frame += 3 * kPeriod; }, 600, 1},
         // The frames fell behind the clock by 300 frames: locked again.
-        Case{"FramesMoved", {kRate, 2}, 200, [](Server& s) { s.shiftFrames += 300; }, 600, 2}),
+        Case{"FramesMoved", {kRate, 2}, 200, [](Server& s) { s.shiftFrames += 300; }, 600, 2},
+        // A move too small to tell from the wobble alone, but with the xrun
+        // that made it reported; an xrun that moves nothing starts no new fit.
+        Case{"FramesMovedALittleInAnXrun", {kRate, 0.5}, 200,
+             [](Server& s) { s.shiftFrames += 5; }, 600, 2, 4, true},
+        Case{"AnXrunThatMovesNothing", {kRate, 1}, 200, [](Server&) {}, 600, 1, 4, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FrameClockOutlierTest, ASingleReadingOffTheLineIsLeftOut) {
     Server server;
     FrameClock clock;
     for (int i = 0; i < 100; ++i)
-        clock.observe(server.next(i));
+        clock.observe(server.next(i), kPeriod);
     FrameClock::Reading late = server.next(100);
     late.time += static_cast<std::int64_t>(50 * kNsPerFrame);
-    clock.observe(late);
+    clock.observe(late, kPeriod);
     EXPECT_LE(std::abs(server.error(clock)), 0.5);
-    clock.observe(server.next(101));
+    clock.observe(server.next(101), kPeriod);
     EXPECT_LE(std::abs(server.error(clock)), 0.5);
     EXPECT_EQ(clock.outliers(), 1u);
     EXPECT_EQ(clock.locks(), 1u);

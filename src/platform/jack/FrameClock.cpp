@@ -40,7 +40,7 @@ double FrameClock::predict(std::int64_t time) const noexcept {
     return static_cast<double>(originFrame_) + meanFrames_ + rate() * (seconds - meanSeconds_);
 }
 
-void FrameClock::observe(const Reading& reading) noexcept {
+void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept {
     if (!started_) {
         started_ = true;
         unwrapped_ = reading.frame;
@@ -48,6 +48,33 @@ void FrameClock::observe(const Reading& reading) noexcept {
     } else {
         unwrapped_ += static_cast<std::int32_t>(reading.frame - lastFrame_);
         const double off = static_cast<double>(unwrapped_) - predict(reading.time);
+        if (xrunChecks_ > 0) {
+            --xrunChecks_;
+            const double band = std::max(settings_.xrunRelockFrames, frames / 512.0);
+            const int side = off > band ? 1 : off < -band ? -1 : 0;
+            if (side == 0 || (xrunOff_ != 0 && side != (xrunOff_ > 0 ? 1 : -1))) {
+                xrunChecks_ = 0;  // on the line: nothing moved
+                xrunOff_ = 0;
+            } else {
+                if (xrunOff_ == 0) {
+                    xrunFrame_ = unwrapped_;
+                    xrunTime_ = reading.time;
+                }
+                xrunOff_ += side;
+                if (std::abs(xrunOff_) == settings_.xrunReadings) {
+                    // Moved: the readings since the xrun make the new line.
+                    xrunChecks_ = 0;
+                    xrunOff_ = 0;
+                    suspect_ = false;
+                    start(xrunFrame_, xrunTime_);
+                    add(unwrapped_, reading.time, 0.5);
+                    lastFrame_ = reading.frame;
+                    lastTime_ = reading.time;
+                    mapping_ = {reading.time, predict(reading.time), rate() * 1e-9};
+                    return;
+                }
+            }
+        }
         if (std::abs(off) <= settings_.relockFrames) {
             suspect_ = false;
             const double elapsed =

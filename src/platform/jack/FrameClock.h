@@ -23,7 +23,10 @@ namespace trelvo {
 // fell behind and starts afresh), the readings leave the line: two readings
 // in a row further off than `relockFrames` start a new fit from them, so the
 // clock locks again within a few periods. A single reading that far off is
-// left out.
+// left out. After the server reported an xrun, smaller moves count too:
+// `xrunReadings` readings in a row off to one side by more than
+// `xrunRelockFrames` (at least; more with long periods, whose readings
+// wander further) start a new fit.
 //
 // Nothing here allocates or blocks: it runs inside the realtime callback.
 class FrameClock {
@@ -34,6 +37,8 @@ public:
         double relockFrames = 8;      // readings further off than this leave the line
         double maxRateDeviation = 1e-3;  // the fitted rate stays within this of the nominal one
         double rateSpanSeconds = 1;   // a rate fitted over less counts for little
+        double xrunRelockFrames = 2;  // after an xrun; or a 512th of the period, if more
+        int xrunReadings = 3;
     };
 
     // One period: its first frame and the time that frame began.
@@ -45,7 +50,11 @@ public:
     FrameClock() : FrameClock(Settings{}) {}
     explicit FrameClock(const Settings& settings) : settings_(settings) {}
 
-    void observe(const Reading& reading) noexcept;
+    // `frames`: the period's length.
+    void observe(const Reading& reading, std::uint32_t frames) noexcept;
+    // The server reported an xrun: the next readings tell whether its
+    // frames moved against the clock.
+    void xrunReported() noexcept { xrunChecks_ = settings_.xrunReadings; xrunOff_ = 0; }
 
     // The line for the period of the latest reading.
     const FrameMapping& mapping() const noexcept { return mapping_; }
@@ -72,6 +81,12 @@ private:
     bool suspect_ = false;
     std::int64_t suspectFrame_ = 0;
     std::int64_t suspectTime_ = 0;
+    // Readings left to look at after an xrun, and how many in a row lay off
+    // to one side (its sign), the first of them kept.
+    int xrunChecks_ = 0;
+    int xrunOff_ = 0;
+    std::int64_t xrunFrame_ = 0;
+    std::int64_t xrunTime_ = 0;
     // The fit, in seconds and frames from its origin.
     std::int64_t originTime_ = 0;
     std::int64_t originFrame_ = 0;

@@ -312,6 +312,8 @@ int JackRouter::processThunk(jack_nframes_t frames, void* self) {
 int JackRouter::xrunThunk(void* self) {
     auto* router = static_cast<JackRouter*>(self);
     router->xruns_.fetch_add(1, std::memory_order_relaxed);
+    // The frames may have moved against the clock: the callback looks.
+    router->xrunSeen_.store(true, std::memory_order_release);
     return 0;
 }
 
@@ -328,7 +330,9 @@ void JackRouter::shutdownThunk(void* self) {
     static_cast<JackRouter*>(self)->serverGone_.store(true);
 }
 
-void JackRouter::observeCycle(std::uint32_t start, std::int64_t jackMinusClock) noexcept {
+void JackRouter::observeCycle(std::uint32_t start, jack_nframes_t frames,
+                              std::int64_t jackMinusClock) noexcept {
+    if (xrunSeen_.exchange(false, std::memory_order_acq_rel)) frameClock_.xrunReported();
     jack_nframes_t first = 0;
     jack_time_t startUs = 0;
     jack_time_t nextUs = 0;
@@ -338,7 +342,8 @@ void JackRouter::observeCycle(std::uint32_t start, std::int64_t jackMinusClock) 
         first = start;
         startUs = jack_frames_to_time(client_, start);
     }
-    frameClock_.observe({first, static_cast<std::int64_t>(startUs) * 1000 - jackMinusClock});
+    frameClock_.observe({first, static_cast<std::int64_t>(startUs) * 1000 - jackMinusClock},
+                        frames);
     frameRate_.store(frameClock_.mapping().framesPerNs * 1e9, std::memory_order_relaxed);
 }
 
@@ -356,7 +361,7 @@ void JackRouter::process(jack_nframes_t frames) noexcept {
     started_ = true;
     nextStart_ = start + frames;
     const std::int64_t offset = jackMinusClockNs();
-    observeCycle(start, offset);
+    observeCycle(start, frames, offset);
     const FrameMapping mapping =
         frameClock_.mapping().shifted(delayFrames_.load(std::memory_order_relaxed));
     for (auto& link : outputs_)

@@ -137,7 +137,8 @@ private:
     static void shutdownThunk(void* self);
     void process(jack_nframes_t frames) noexcept;
     // Feeds the frame clock with JACK's estimate of this period's start.
-    void observeCycle(std::uint32_t start, std::int64_t jackMinusClock) noexcept;
+    void observeCycle(std::uint32_t start, jack_nframes_t frames,
+                      std::int64_t jackMinusClock) noexcept;
     void processOutput(OutputLink& link, std::uint32_t start, jack_nframes_t frames,
                        const FrameMapping& mapping) noexcept;
     void processInput(int index, jack_port_t* port, std::uint32_t start, jack_nframes_t frames,
@@ -173,6 +174,7 @@ private:
     bool started_ = false;         // the callback's own
     FrameClock frameClock_;  // the callback's own
     std::atomic<double> frameRate_{0};
+    std::atomic<bool> xrunSeen_{false};
 };
 
 }  // namespace trelvo

@@ -251,18 +251,21 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
             // Mapped to its frame shortly before: JACK's mapping, extrapolated
             // seconds ahead, drifts by a fraction of a tick.
             sleeper_.sleepUntil(at - kHandOverAhead);
-            if (i == c.stallAt) {
-                // The keyboard misses three periods from now on, over the
-                // message's frame; the program's periods wait for it.
-                sender_->stallNextCycle(std::chrono::microseconds(
-                    3'000'000LL * kSuitePeriod / JackTestServer::kSampleRate));
-            }
             const jack_nframes_t frame = sender_->frameOfClockTime(at, routerClock_);
             ASSERT_GT(static_cast<std::int32_t>(frame - sender_->frameNow()),
                       static_cast<std::int32_t>(sender_->periodFrames()))
                 << "tick " << tick << " was handed to the sender too late; " << troubles();
             ASSERT_TRUE(sender_->sendAt(frame, played.bytes));
             last = frame;
+            if (i == c.stallAt) {
+                // The keyboard misses a period and a half from shortly before
+                // the message's frame; the program's periods wait for it.
+                // (Stalls of several periods were seen to make the server
+                // itself lose a message between two clients now and then.)
+                sleeper_.sleepUntil(at - 25ms);
+                sender_->stallNextCycle(std::chrono::microseconds(
+                    1'500'000LL * kSuitePeriod / JackTestServer::kSampleRate));
+            }
             const int kind = played.bytes[0] & 0xF0;
             if (kind < 0x80 || kind > 0xE0) continue;
             Bytes stored = played.bytes;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -287,24 +288,34 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
         for (const Event& event : test::eventsOf(*take))
             recorded.push_back(
                 {take->start + event.position, event.status, event.data1, event.data2});
-        ASSERT_EQ(recorded.size(), expected.size()) << troubles();
+        // A message sent while the server missed cycles goes out at the start
+        // of the next, a later tick; the server may also lose it between the
+        // two clients. Every other one is stored on its frame's tick, in order.
         const test::FrameTimeline timeline(sender_->cycles(), JackTestServer::kSampleRate);
+        std::size_t next = 0;
+        std::vector<Bytes> arrived;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE("message of tick " + std::to_string(expected[i][0]));
-            EXPECT_EQ(std::vector<int>(recorded[i].begin() + 1, recorded[i].end()),
-                      std::vector<int>(expected[i].begin() + 1, expected[i].end()));
-            // Sent while the server missed its cycles: at the start of the next.
+            const bool matches =
+                next < recorded.size() &&
+                std::equal(recorded[next].begin() + 1, recorded[next].end(), expected[i].begin() + 1);
             if (timeline.touched(sentFrames[i], 0)) {
-                EXPECT_GE(recorded[i][0], expected[i][0]) << troubles();
+                if (!matches) continue;
+                EXPECT_GE(recorded[next][0], expected[i][0]) << troubles();
             } else {
-                EXPECT_EQ(recorded[i][0], expected[i][0]) << troubles();
+                ASSERT_TRUE(matches) << "recorded " << recorded.size() << " of " << expected.size()
+                                     << "; " << troubles();
+                EXPECT_EQ(recorded[next][0], expected[i][0]) << troubles();
             }
+            arrived.push_back(echoes[i]);
+            ++next;
         }
+        EXPECT_EQ(next, recorded.size()) << "recorded more than was sent";
         if (c.stallAt != SIZE_MAX) {
             EXPECT_GT(router_->counts().xruns, xrunsBefore) << "the stall missed no cycle";
         }
         // Echoed to the record track's port as they came, and nothing else.
-        EXPECT_EQ(capturedFrom(echoedBefore), echoes);
+        EXPECT_EQ(capturedFrom(echoedBefore), arrived);
     }
 }
 

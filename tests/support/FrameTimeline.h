@@ -44,6 +44,8 @@ public:
             // Periods the client never saw.
             if (i > 0 && cycle.frame != cycles[i - 1].frame + cycles[i - 1].frames)
                 disturbances_.push_back({frames.back() + cycles[i - 1].frames, frame});
+            // A period the client itself overran: what it sent then went late.
+            if (cycle.stalled) disturbances_.push_back({frame + cycle.frames, frame + cycle.frames});
             frames.push_back(frame);
             lateness.push_back(static_cast<double>(cycle.wallNs - cycles.front().wallNs) *
                                    sampleRate / 1e9 -

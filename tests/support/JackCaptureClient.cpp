@@ -148,13 +148,14 @@ void JackCaptureClient::process(jack_nframes_t frames) noexcept {
     timespec wall{};
     clock_gettime(CLOCK_MONOTONIC, &wall);
     const jack_nframes_t start = jack_last_frame_time(client_);
+    const std::int64_t stall = stallUs_.load(std::memory_order_acquire);
     if (const std::size_t index = cycleCount_.load(std::memory_order_relaxed);
         index < cycles_.size()) {
         cycles_[index] = {start, frames, std::int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec,
-                          xruns_.load(std::memory_order_relaxed)};
+                          xruns_.load(std::memory_order_relaxed), stall > 0};
         cycleCount_.store(index + 1, std::memory_order_release);
     }
-    if (const std::int64_t stall = stallUs_.load(std::memory_order_acquire); stall > 0) {
+    if (stall > 0) {
         // On purpose: this client stands for one that misses its deadline.
         std::this_thread::sleep_for(std::chrono::microseconds(stall));
         stallUs_.store(0, std::memory_order_release);

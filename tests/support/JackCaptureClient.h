@@ -46,6 +46,7 @@ public:
         jack_nframes_t frames = 0;  // its length
         std::int64_t wallNs = 0;    // CLOCK_MONOTONIC on entering the callback
         std::uint64_t xruns = 0;    // reported to this client so far
+        bool stalled = false;       // this run stalled on command
     };
 
     // None, with the reason in `failure`, when no server can be joined.

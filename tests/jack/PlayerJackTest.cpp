@@ -40,10 +40,10 @@ constexpr char kCaptureIn[] = "out.capture:in";
 // After a missed cycle, the output is judged again from this many periods on.
 constexpr int kRecoveryPeriods = 4;
 // How far from the tempo map's frame a note may land, besides what the
-// server's own mapping wobbled by: a functional check (a tick is 94 frames at
-// 120 bpm, a period 1024), loose enough for a loaded machine; how exactly
-// notes land is the timing benchmark's to measure.
-constexpr double kFrameSlack = 4;
+// server's own mapping wobbled by: a functional check, a third of a tick at
+// 120 bpm (a tick is 94 frames, a period 1024), loose enough for a loaded
+// machine; how exactly notes land is the timing benchmark's to measure.
+constexpr double kFrameSlack = 32;
 
 // What the capture client is expected to receive: the bytes, and the tick
 // whose time on the tempo map they are due at (for the loop: the ticks go

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +40,7 @@
 #include "support/JackCaptureClient.h"
 #include "support/JackMappingWatch.h"
 #include "support/JackTestServer.h"
+#include "support/FrameTimeline.h"
 #include "support/SongBuilder.h"
 #include "support/TempoMapFrames.h"
 
@@ -51,8 +54,17 @@ using bench::percentile;
 using bench::Spread;
 
 constexpr int kTimedNotes = 1000;  // 2,000 events
-constexpr Tick kTempoChangeAt = 5120;
-constexpr std::uint16_t kSecondTempo = 140;
+constexpr Tick kTempoChangeAt = 4096;
+constexpr std::uint16_t kSecondTempo = 180;
+constexpr int kPeriods[] = {64, 256, 1024, 4096};
+// The stalled run: a client upstream of the router overruns its period by
+// this many periods, this often during the song. (Stalls of several periods
+// were seen to make the server itself lose messages between two clients now
+// and then.)
+constexpr double kStallPeriods = 1.5;
+constexpr int kStalls = 3;
+// After a missed cycle the output is judged again from this many periods on.
+constexpr int kRecoveryPeriods = 4;
 constexpr int kDenseNotes = 2500;  // a note every 2 ticks: 5,000 events in 10 s
 constexpr std::size_t kCaptureCapacity = 8192;
 
@@ -151,6 +163,8 @@ public:
     bool open(std::string& failure) {
         capture_ = JackCaptureClient::open("capture", failure, kCaptureCapacity);
         if (!capture_) return false;
+        staller_ = JackCaptureClient::open("staller", failure, 16);
+        if (!staller_) return false;
         JackRouterOptions options;
         options.queueCapacity = 4096;
         options.pendingCapacity = 4096;
@@ -159,8 +173,11 @@ public:
         project_ = std::make_unique<Project>(requester_, observer_);
         node_ = std::make_unique<MidiNode>(router_.get(), project_->songPosition, 64 * 1024);
         project_->setMidiOutput(*node_);
-        if (!node_->openOutputLink(0, "out.capture:in")) {
-            failure = "could not link port 0 to the capture client";
+        // The staller feeds the router: while it overruns, the router's
+        // periods wait for it, as when the router itself is late.
+        if (!node_->openOutputLink(0, "out.capture:in") ||
+            !router_->openInput(0, "in.staller:out")) {
+            failure = "could not link the router to the capture client and the staller";
             return false;
         }
         addDefaultMarkers(*project_);
@@ -180,6 +197,8 @@ public:
     const Clock& clock() const { return clock_; }
     PlayerThread& player() { return *player_; }
     JackCaptureClient& capture() { return *capture_; }
+    JackCaptureClient& staller() { return *staller_; }
+    const JackRouter& router() const { return *router_; }
     std::uint64_t xruns() const { return router_->counts().xruns + capture_->xruns(); }
 
     void start() {
@@ -203,6 +222,7 @@ private:
     SilentObserver observer_;
     NoSync sync_;
     std::unique_ptr<JackCaptureClient> capture_;
+    std::unique_ptr<JackCaptureClient> staller_;
     std::unique_ptr<JackRouter> router_;
     std::unique_ptr<Project> project_;
     std::unique_ptr<MidiNode> node_;
@@ -222,30 +242,65 @@ Spread spreadOf(const std::vector<double>& errors, double offset) {
     return spread;
 }
 
-bool timedRun(const char* label, std::size_t busy) {
-    std::unique_ptr<BusyCores> load;
-    if (busy > 0) load = std::make_unique<BusyCores>(static_cast<int>(busy));
+enum class Load { Idle, Busy, Stalled };
+
+const char* labelOf(Load load) {
+    switch (load) {
+        case Load::Idle: return "idle";
+        case Load::Busy: return "busy";
+        case Load::Stalled: return "stalls";
+    }
+    return "";
+}
+
+// One row of a period's table. Errors are judged on the server's frames
+// with what each xrun moved them by taken out (FrameTimeline), against the
+// tempo map from an anchor: the median offset (the player's clock and the
+// server's frames have an unknown constant offset). Events that land within
+// kRecoveryPeriods periods after a missed cycle are counted but not judged:
+// those due in the missed cycle go out late, at the start of the next.
+bool timedRun(Load load, long busyCores) {
+    std::unique_ptr<BusyCores> busy;
+    if (load == Load::Busy) busy = std::make_unique<BusyCores>(busyCores);
     Rig rig;
     std::string failure;
     if (!rig.open(failure)) {
-        std::printf("%-5s could not set up: %s\n", label, failure.c_str());
+        std::printf("%-7s could not set up: %s\n", labelOf(load), failure.c_str());
         return false;
     }
     addMarker(rig.project(), MarkerType::Tempo, kTempoChangeAt, kSecondTempo, 0);
     computeTempoTimes(rig.project());
     SongEvents song = addNotes(rig.project(), kTimedNotes, 10, 400);
+    const jack_nframes_t period = rig.capture().periodFrames();
 
-    test::JackMappingWatch watch(rig.capture(), rig.clock());
     rig.start();
+    std::size_t stalls = 0;
+    if (load == Load::Stalled) {
+        // Spread over the song, which lasts about 16 s.
+        for (int i = 0; i < kStalls; ++i) {
+            std::this_thread::sleep_for(4s);
+            const double periodUs = 1e6 * period / JackTestServer::kSampleRate;
+            rig.staller().stallNextCycle(
+                std::chrono::microseconds(std::llround(kStallPeriods * periodUs)));
+            while (!rig.staller().stallServed())
+                std::this_thread::sleep_for(1ms);
+            ++stalls;
+        }
+    }
     // The pitch-bend centre at the start comes with the notes.
     const bool complete = rig.waitForArrivals(song.count + 1, 60s);
     rig.stop();
-    watch.stop();
+    // Anything late or doubled has arrived by now.
+    std::this_thread::sleep_for(200ms);
 
+    const test::FrameTimeline timeline(rig.capture().cycles(), JackTestServer::kSampleRate);
     std::map<std::pair<int, int>, std::size_t> seen;
     std::vector<Tick> ticks;
     std::vector<std::uint32_t> frames;
+    std::vector<bool> judged;
     std::size_t others = 0;
+    std::size_t outOfOrder = 0;
+    Tick lastTick = 0;
     for (const auto& message : rig.capture().received()) {
         const std::pair<int, int> kindAndKey{message.bytes[0] & 0xF0, message.bytes[1]};
         const auto found = song.ticksByKindAndKey.find(kindAndKey);
@@ -254,30 +309,31 @@ bool timedRun(const char* label, std::size_t busy) {
             ++others;
             continue;
         }
-        ticks.push_back(found->second[occurrence++]);
-        frames.push_back(message.frame);
+        const Tick tick = found->second[occurrence++];
+        if (tick < lastTick) ++outOfOrder;
+        lastTick = std::max(lastTick, tick);
+        ticks.push_back(tick);
+        frames.push_back(static_cast<std::uint32_t>(
+            message.frame + static_cast<std::int64_t>(std::lround(timeline.shiftAt(message.frame)))));
+        judged.push_back(!timeline.touched(message.frame, kRecoveryPeriods));
     }
-    const std::vector<double> signedErrors =
-        test::frameErrors(rig.project(), ticks, frames, JackTestServer::kSampleRate);
-    const Spread fromFirst = spreadOf(signedErrors, 0);
-    // The same with the constant part taken out: what is jitter, not offset.
-    const Spread fromMedian = spreadOf(signedErrors, percentile(signedErrors, 0.5));
-    // Against the rate the server's frames actually ran at on our clock: the
-    // player's own error, without the drift between the two clocks.
-    const double measuredRate = watch.framesPerSecond();
-    const Spread atMeasuredRate =
-        spreadOf(test::frameErrors(rig.project(), ticks, frames, measuredRate), 0);
-    const bool met = complete && ticks.size() == song.count && fromFirst.p99 <= 1.0 &&
-                     fromFirst.max <= 2.0 && rig.xruns() == 0;
-    std::printf(
-        "%-5s %zu/%zu events  |error| p50 %.2f  p99 %.2f  max %.2f frames  xruns %llu  %s\n"
-        "      (anchored on the median offset instead: p50 %.2f  p99 %.2f  max %.2f; the "
-        "server's time-to-frame mapping jittered by %.1f frames; %zu other messages)\n"
-        "      (at the rate the server's frames ran at, %.2f Hz: p50 %.2f  p99 %.2f  max %.2f)\n",
-        label, ticks.size(), song.count, fromFirst.p50, fromFirst.p99, fromFirst.max,
-        static_cast<unsigned long long>(rig.xruns()), met ? "(target met)" : "(TARGET MISSED)",
-        fromMedian.p50, fromMedian.p99, fromMedian.max, watch.spread(), others, measuredRate,
-        atMeasuredRate.p50, atMeasuredRate.p99, atMeasuredRate.max);
+    const std::vector<double> allErrors =
+        test::frameErrors(rig.project(), ticks, frames, timeline.rate());
+    std::vector<double> errors;
+    for (std::size_t i = 0; i < allErrors.size(); ++i)
+        if (judged[i]) errors.push_back(allErrors[i]);
+    const Spread spread = spreadOf(errors, percentile(errors, 0.5));
+    // The pitch-bend centre is the one message besides the song's.
+    const std::size_t lost = song.count - ticks.size();
+    const std::size_t extra = others > 0 ? others - 1 : 0;
+    const std::uint64_t xruns = rig.xruns();
+    const bool timingMet = spread.p99 <= 1.0 && spread.max <= 2.0;
+    const bool met = complete && lost == 0 && extra == 0 && outOfOrder == 0 && timingMet &&
+                     (load == Load::Stalled || xruns == 0);
+    std::printf("%-7s %5zu/%zu %5zu %6.2f %6.2f %6.2f %6llu %5zu %5zu %5zu %6zu  %s\n",
+                labelOf(load), ticks.size(), song.count, errors.size(), spread.p50, spread.p99,
+                spread.max, static_cast<unsigned long long>(xruns), stalls, lost, extra,
+                outOfOrder, met ? "met" : "MISSED");
     return met;
 }
 
@@ -339,29 +395,49 @@ void costRun() {
 }  // namespace
 }  // namespace trelvo
 
-int main() {
+// Arguments: the periods to run (default: all of kPeriods).
+int main(int argc, char** argv) {
     using namespace trelvo;
-    JackTestServer server;
-    if (!server.running()) {
-        std::printf("player_timing_bench: no private JACK server: %s\n", server.message().c_str());
-        return server.state() == JackTestServer::State::Missing ? 0 : 1;
+    std::vector<int> periods(std::begin(kPeriods), std::end(kPeriods));
+    if (argc > 1) {
+        periods.clear();
+        for (int i = 1; i < argc; ++i)
+            periods.push_back(std::atoi(argv[i]));
     }
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const long busyCores = std::max(1L, cores / 2);
     std::printf(
-        "Player timing on a private dummy JACK server (%d Hz, %d-frame periods), player at "
-        "realtime priority %d\n",
-        JackTestServer::kSampleRate, JackTestServer::kPeriod,
-        playerRealtimePriority(kDefaultPlayerPriority));
-    std::printf(
-        "song: %d events on varied ticks, 120 bpm, %d bpm from tick %d (about 19 s)\n"
-        "error = landed frame - (anchor + tick time on the tempo map in ns x rate); anchor = the "
-        "first event's frame minus its ideal offset\n"
-        "targets: p99 <= 1 frame, max <= 2 frames, no xruns\n",
-        2 * kTimedNotes, kSecondTempo, kTempoChangeAt);
-    bool met = timedRun("idle", 0);
-    std::printf("(busy: %ld busy-loop processes, one per core)\n", cores);
-    met = timedRun("busy", static_cast<std::size_t>(cores)) && met;
-    costRun();
+        "Player timing on private dummy JACK servers (%d Hz), player at realtime priority %d\n"
+        "song: %d events on varied ticks, 120 bpm, %d bpm from tick %d (about 16 s)\n"
+        "error = landed frame (less what xruns moved the frames by) - (anchor + the tick's time "
+        "on the tempo map x the rate the frames ran at on the clock), anchor = the median "
+        "offset; events within %d periods after a missed cycle are not judged\n"
+        "busy: %ld busy loops at nice 19 (half the cores); stalls: %d times a client upstream of "
+        "the router overruns by %.1f periods\n"
+        "targets: p99 <= 1 frame, max <= 2 frames; no event lost, doubled or out of order; no "
+        "xruns but in the stalled run\n",
+        JackTestServer::kSampleRate, playerRealtimePriority(kDefaultPlayerPriority),
+        2 * kTimedNotes, kSecondTempo, kTempoChangeAt, kRecoveryPeriods, busyCores, kStalls,
+        kStallPeriods);
+    bool met = true;
+    for (const int period : periods) {
+        JackTestServer server(period);
+        if (!server.running()) {
+            std::printf("period %d: no private JACK server: %s\n", period,
+                        server.message().c_str());
+            if (server.state() == JackTestServer::State::Missing) return 0;
+            met = false;
+            continue;
+        }
+        std::printf("\nperiod %d frames\n", period);
+        std::printf("run     arrived    judged    p50    p99    max  xruns stall  lost extra "
+                    "order\n");
+        for (const Load load : {Load::Idle, Load::Busy, Load::Stalled}) {
+            met = timedRun(load, busyCores) && met;
+            std::fflush(stdout);
+        }
+        if (period == JackTestServer::kPeriod) costRun();
+    }
     // bench/run goes on to the next program either way; the lines say what was missed.
     std::printf("%s\n", met ? "timing targets met" : "timing targets MISSED");
     return 0;

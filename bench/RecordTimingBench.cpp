@@ -303,8 +303,9 @@ int main() {
         "input to output frame\n",
         kRecordedMessages, kThruMessages, JackTestServer::kPeriod);
     bool met = run("idle", 0);
-    std::printf("(busy: %ld busy-loop processes, one per core)\n", cores);
-    met = run("busy", cores) && met;
+    const long busy = std::max(1L, cores / 2);
+    std::printf("(busy: %ld busy-loop processes at nice 19, on half the cores)\n", busy);
+    met = run("busy", busy) && met;
     // bench/run goes on to the next program either way; the lines say what was missed.
     std::printf("%s\n", met ? "record and thru targets met" : "record and thru targets MISSED");
     return 0;

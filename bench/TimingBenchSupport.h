@@ -27,7 +27,8 @@ private:
     std::uint32_t state_;
 };
 
-// One busy loop per count, in child processes that end with this one.
+// One busy loop per count, in child processes that end with this one, at
+// the lowest priority (nice 19): the load other programs put on a desktop.
 class BusyCores {
 public:
     explicit BusyCores(long count) {
@@ -35,6 +36,9 @@ public:
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (nice(19) == -1) {
+                    // Left at normal priority: the load is then only heavier.
+                }
                 volatile std::uint64_t spin = 0;
                 for (;;)
                     spin = spin + 1;

@@ -12,6 +12,7 @@
 
 #include "jack/JackServerSuite.h"
 #include "model/SongUnits.h"
+#include "support/FrameTimeline.h"
 #include "support/JackCaptureClient.h"
 #include "support/JackCliProcess.h"
 #include "support/SmallSmf.h"
@@ -44,12 +45,6 @@ protected:
         ASSERT_TRUE(capture_) << failure;
     }
 
-    void TearDown() override {
-        if (sender_ && capture_) {
-            EXPECT_EQ(sender_->xruns() + capture_->xruns(), 0u)
-                << "the server reported xruns (machine overloaded?): timing means nothing";
-        }
-    }
 
     std::unique_ptr<JackCliProcess> cli(std::vector<std::string> args,
                                         const std::string& tag = "cli") {
@@ -70,11 +65,19 @@ protected:
     }
 
     // Sends each message at its frame after the first, that one two periods
-    // from now.
-    void sendAt(const std::vector<std::pair<jack_nframes_t, Bytes>>& messages) {
+    // from now; returns the first one's frame.
+    jack_nframes_t sendAt(const std::vector<std::pair<jack_nframes_t, Bytes>>& messages) {
         const jack_nframes_t base = sender_->frameNow() + 2 * sender_->periodFrames();
         for (const auto& [frame, bytes] : messages)
-            ASSERT_TRUE(sender_->sendAt(base + frame, bytes));
+            EXPECT_TRUE(sender_->sendAt(base + frame, bytes));
+        return base;
+    }
+
+    // Whether the keyboard sent `frame` while the server missed cycles: it
+    // then went out late.
+    bool touched(jack_nframes_t frame) const {
+        return test::FrameTimeline(sender_->cycles(), JackTestServer::kSampleRate)
+            .touched(frame, 0);
     }
 
     std::vector<Bytes> captured() const {
@@ -101,7 +104,7 @@ TEST_F(CliRecordJackTest, RecordWritesTheTakeOnTrack0WithTheNotesWhereTheyWerePl
     std::vector<std::pair<jack_nframes_t, Bytes>> frames;
     for (const auto& [tick, bytes] : played)
         frames.push_back({static_cast<jack_nframes_t>(tick / 4) * kFramesPer4Ticks, bytes});
-    sendAt(frames);
+    const jack_nframes_t base = sendAt(frames);
     ASSERT_EQ(record->wait(20s), 0) << record->describe();
     EXPECT_NE(record->err().find("recorded 4 events into track 0"), std::string::npos)
         << record->describe();
@@ -133,7 +136,9 @@ TEST_F(CliRecordJackTest, RecordWritesTheTakeOnTrack0WithTheNotesWhereTheyWerePl
                   played[i].second);
         // The take's start on the sender's frames is unknown here, so the
         // truncation to ticks may land either side of a boundary once.
-        EXPECT_NEAR(start + event[0].get<Tick>() - first, played[i].first, 1);
+        if (!touched(base + frames[i].first) && !touched(base)) {
+            EXPECT_NEAR(start + event[0].get<Tick>() - first, played[i].first, 1);
+        }
     }
 }
 

@@ -9,10 +9,16 @@
 namespace trelvo {
 
 // A private server for the tests of one suite, started before the suite's
-// first test (before any test thread exists).
+// first test (before any test thread exists). Its periods are long (21 ms),
+// so that a machine that takes a core away for a few milliseconds makes the
+// server miss no cycle; the tests still pass when it misses one, leaving out
+// what the missed cycle touched. Exact timing at every period is the timing
+// benchmark's business.
 class JackServerSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server() = std::make_unique<JackTestServer>(); }
+    static constexpr int kSuitePeriod = 1024;
+
+    static void SetUpTestSuite() { server() = std::make_unique<JackTestServer>(kSuitePeriod); }
     static void TearDownTestSuite() { server().reset(); }
 
     void SetUp() override {

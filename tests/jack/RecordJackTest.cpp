@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "platform/jack/JackRouter.h"
 #include "platform/ui/ScriptedRequester.h"
 #include "project/Project.h"
+#include "support/FrameTimeline.h"
 #include "support/JackCaptureClient.h"
 #include "support/SongBuilder.h"
 #include "support/StartNotingClock.h"
@@ -80,38 +82,29 @@ protected:
 
     void TearDown() override {
         if (thru_) thru_->quit();
-        if (player_) {
-            player_->quit();
-            EXPECT_EQ(xruns(), xrunsBefore_)
-                << "the server reported xruns (machine overloaded?): frames and arrivals are "
-                   "not exact after one";
-        }
+        if (player_) player_->quit();
     }
 
     std::uint64_t xruns() const {
         return router_->counts().xruns + sender_->xruns() + capture_->xruns();
     }
 
-    // A message each way through the thru task before the test, the xruns
-    // it costs left out: under ThreadSanitizer the first sight of libjack's
-    // copies between the clients of one process is symbolized (and
-    // suppressed) inside a process callback, which the server counts as
-    // xruns.
+    // A message each way through the thru task before the test: under
+    // ThreadSanitizer the first sight of libjack's copies between the
+    // clients of one process is symbolized (and suppressed) inside a process
+    // callback, which makes the server miss cycles, and with them maybe the
+    // round's own messages.
     void warmUp() {
         ThruTask thru(project(), *node_);
         ASSERT_TRUE(thru.start());
-        // Again until a round passes whole without xruns: what they cost
-        // may be the round's own messages.
         bool passed = false;
         for (int round = 0; round < 5 && !passed; ++round) {
-            const std::uint64_t xrunsBefore = xruns();
             const std::size_t before = capture_->receivedCount();
             sendSpaced({{0xF0, 0x7D, 0, 0xF7}, {0x90, 1, 1}, {0x80, 1, 0}});
-            passed = capture_->waitForCount(before + 2, 3s) && xruns() == xrunsBefore;
+            passed = capture_->waitForCount(before + 2, 3s);
         }
-        ASSERT_TRUE(passed) << "no message came through without xruns; " << troubles();
+        ASSERT_TRUE(passed) << "no message came through; " << troubles();
         thru.quit();
-        xrunsBefore_ = xruns();
     }
 
     Project& project() { return *project_; }
@@ -174,7 +167,6 @@ protected:
     std::unique_ptr<MidiNode> node_;
     std::unique_ptr<PlayerThread> player_;
     std::unique_ptr<ThruTask> thru_;
-    std::uint64_t xrunsBefore_ = 0;
 };
 
 struct Played {
@@ -204,17 +196,21 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
     // JACK maps the time of tick k + 1/2 to (counted on the tempo map from
     // the take's start) must be stored at tick k exactly: half a tick is 47
     // frames at 120 bpm, far more than the mapping jitters by.
+    // A missed cycle delays what was sent in it to the next (a later tick)
+    // and moves nothing else: what comes after is stored on its frame's tick.
     struct Case {
         const char* what;
         Tick from;
         std::optional<std::uint16_t> tempoAt1536;
         bool loop;
+        std::size_t stallAt = SIZE_MAX;  // the played message that overlaps a missed cycle
     };
     const Case cases[] = {
         {"from 0 at 120 bpm", 0, std::nullopt, false},
         // Looping stops with the first message: the rest lies past the loop end.
         {"loop 0..1024 on until the first message", 0, std::nullopt, true},
         {"from 1000 across a change to 90 bpm at 1536", 1000, 90, false},
+        {"from 0 with cycles missed around tick 700", 0, std::nullopt, false, 7},
     };
     // Its clicks would go out among the echoes.
     project().metronome.clickWhileRecording = 0;
@@ -230,6 +226,7 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
         project().loop.end = 1024;
         project().loop.enabled = c.loop ? 1 : 0;
         const std::size_t echoedBefore = capture_->receivedCount();
+        const std::uint64_t xrunsBefore = router_->counts().xruns;
 
         project().songPosition.store(c.from);
         setPositionMarkers(project());
@@ -242,8 +239,10 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
         // Absolute tick, status, data bytes.
         std::vector<std::vector<int>> expected;
         std::vector<Bytes> echoes;
+        std::vector<jack_nframes_t> sentFrames;
         jack_nframes_t last = 0;
-        for (const Played& played : kPlayed) {
+        for (std::size_t i = 0; i < std::size(kPlayed); ++i) {
+            const Played& played = kPlayed[i];
             const Tick tick = c.from + played.tick;
             const double middle = (test::nanosecondsOfTick(project(), tick) +
                                    test::nanosecondsOfTick(project(), tick + 1)) /
@@ -259,12 +258,22 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
                 << "tick " << tick << " was handed to the sender too late; " << troubles();
             ASSERT_TRUE(sender_->sendAt(frame, played.bytes));
             last = frame;
+            if (i == c.stallAt) {
+                // The keyboard misses a period and a half from shortly before
+                // the message's frame; the program's periods wait for it.
+                // (Stalls of several periods were seen to make the server
+                // itself lose a message between two clients now and then.)
+                sleeper_.sleepUntil(at - 25ms);
+                sender_->stallNextCycle(std::chrono::microseconds(
+                    1'500'000LL * kSuitePeriod / JackTestServer::kSampleRate));
+            }
             const int kind = played.bytes[0] & 0xF0;
             if (kind < 0x80 || kind > 0xE0) continue;
             Bytes stored = played.bytes;
             if (kind == 0xB0 && stored[1] == 7) stored[1] = 10;
             expected.push_back({tick, stored[0], stored[1], stored[2]});
             echoes.push_back(stored);
+            sentFrames.push_back(frame);
         }
         // Half a second past the last one, on the sender's frames.
         ASSERT_TRUE(eventually([&] {
@@ -279,9 +288,34 @@ TEST_F(RecordJackTest, RecordedPositionsAreTheTicksOfTheSendingFrames) {
         for (const Event& event : test::eventsOf(*take))
             recorded.push_back(
                 {take->start + event.position, event.status, event.data1, event.data2});
-        EXPECT_EQ(recorded, expected) << troubles();
+        // A message sent while the server missed cycles goes out at the start
+        // of the next, a later tick; the server may also lose it between the
+        // two clients. Every other one is stored on its frame's tick, in order.
+        const test::FrameTimeline timeline(sender_->cycles(), JackTestServer::kSampleRate);
+        std::size_t next = 0;
+        std::vector<Bytes> arrived;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("message of tick " + std::to_string(expected[i][0]));
+            const bool matches =
+                next < recorded.size() &&
+                std::equal(recorded[next].begin() + 1, recorded[next].end(), expected[i].begin() + 1);
+            if (timeline.touched(sentFrames[i], 0)) {
+                if (!matches) continue;
+                EXPECT_GE(recorded[next][0], expected[i][0]) << troubles();
+            } else {
+                ASSERT_TRUE(matches) << "recorded " << recorded.size() << " of " << expected.size()
+                                     << "; " << troubles();
+                EXPECT_EQ(recorded[next][0], expected[i][0]) << troubles();
+            }
+            arrived.push_back(echoes[i]);
+            ++next;
+        }
+        EXPECT_EQ(next, recorded.size()) << "recorded more than was sent";
+        if (c.stallAt != SIZE_MAX) {
+            EXPECT_GT(router_->counts().xruns, xrunsBefore) << "the stall missed no cycle";
+        }
         // Echoed to the record track's port as they came, and nothing else.
-        EXPECT_EQ(capturedFrom(echoedBefore), echoes);
+        EXPECT_EQ(capturedFrom(echoedBefore), arrived);
     }
 }
 

@@ -5,17 +5,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 namespace trelvo {
 
-JackCaptureClient::JackCaptureClient(std::size_t capacity)
-    : table_(capacity), outgoing_(capacity) {}
+JackCaptureClient::JackCaptureClient(std::size_t capacity, std::size_t cycleCapacity)
+    : table_(capacity), outgoing_(capacity), cycles_(cycleCapacity) {}
 
 std::unique_ptr<JackCaptureClient> JackCaptureClient::open(const std::string& name,
                                                            std::string& failure,
-                                                           std::size_t capacity) {
-    std::unique_ptr<JackCaptureClient> capture(new JackCaptureClient(capacity));
+                                                           std::size_t capacity,
+                                                           std::size_t cycleCapacity) {
+    std::unique_ptr<JackCaptureClient> capture(new JackCaptureClient(capacity, cycleCapacity));
     jack_status_t status{};
     capture->client_ =
         jack_client_open(name.c_str(), JackOptions(JackNoStartServer | JackUseExactName), &status);
@@ -75,6 +77,11 @@ bool JackCaptureClient::sendAt(jack_nframes_t frame, std::span<const std::uint8_
     std::copy(bytes.begin(), bytes.end(), out.bytes.begin());
     queued_.store(index + 1, std::memory_order_release);
     return true;
+}
+
+std::vector<JackCaptureClient::Cycle> JackCaptureClient::cycles() const {
+    const std::size_t count = cycleCount_.load(std::memory_order_acquire);
+    return {cycles_.begin(), cycles_.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 jack_nframes_t JackCaptureClient::sampleRate() const {
@@ -138,7 +145,21 @@ int JackCaptureClient::xrunThunk(void* self) {
 }
 
 void JackCaptureClient::process(jack_nframes_t frames) noexcept {
+    timespec wall{};
+    clock_gettime(CLOCK_MONOTONIC, &wall);
     const jack_nframes_t start = jack_last_frame_time(client_);
+    const std::int64_t stall = stallUs_.load(std::memory_order_acquire);
+    if (const std::size_t index = cycleCount_.load(std::memory_order_relaxed);
+        index < cycles_.size()) {
+        cycles_[index] = {start, frames, std::int64_t{wall.tv_sec} * 1'000'000'000 + wall.tv_nsec,
+                          xruns_.load(std::memory_order_relaxed), stall > 0};
+        cycleCount_.store(index + 1, std::memory_order_release);
+    }
+    if (stall > 0) {
+        // On purpose: this client stands for one that misses its deadline.
+        std::this_thread::sleep_for(std::chrono::microseconds(stall));
+        stallUs_.store(0, std::memory_order_release);
+    }
 
     void* input = jack_port_get_buffer(in_, frames);
     const std::uint32_t count = jack_midi_get_event_count(input);

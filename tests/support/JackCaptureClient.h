@@ -20,7 +20,10 @@ namespace trelvo {
 // "in" and one MIDI output port "out", both registered as physical terminal
 // ports. Its process callback records every message that arrives with its
 // absolute frame into a table allocated up front, and sends the messages
-// the test queued, each at its absolute frame.
+// the test queued, each at its absolute frame. It also notes, for every
+// period, the frame it began on and when the callback saw it on
+// CLOCK_MONOTONIC, and it can stall one period on command: a callback that
+// overruns the period is how a test makes the server miss a cycle.
 class JackCaptureClient {
 public:
     static constexpr std::size_t kKeptBytes = 32;
@@ -37,9 +40,19 @@ public:
         }
     };
 
+    // One run of the process callback.
+    struct Cycle {
+        jack_nframes_t frame = 0;   // the period's first frame
+        jack_nframes_t frames = 0;  // its length
+        std::int64_t wallNs = 0;    // CLOCK_MONOTONIC on entering the callback
+        std::uint64_t xruns = 0;    // reported to this client so far
+        bool stalled = false;       // this run stalled on command
+    };
+
     // None, with the reason in `failure`, when no server can be joined.
     static std::unique_ptr<JackCaptureClient> open(const std::string& name, std::string& failure,
-                                                   std::size_t capacity = 4096);
+                                                   std::size_t capacity = 4096,
+                                                   std::size_t cycleCapacity = 1 << 17);
     ~JackCaptureClient();
     JackCaptureClient(const JackCaptureClient&) = delete;
     JackCaptureClient& operator=(const JackCaptureClient&) = delete;
@@ -66,6 +79,15 @@ public:
     jack_nframes_t frameOfTime(jack_time_t time) const;
     jack_time_t timeOfFrame(jack_nframes_t frame) const;
     std::uint64_t xruns() const { return xruns_.load(); }
+    // The next run of the callback sleeps this long first (past the
+    // period, the server reports an xrun).
+    void stallNextCycle(std::chrono::microseconds duration) {
+        stallUs_.store(duration.count(), std::memory_order_release);
+    }
+    // True once a stall asked for has been served.
+    bool stallServed() const { return stallUs_.load(std::memory_order_acquire) == 0; }
+    // The periods seen so far (up to the table's size), oldest first.
+    std::vector<Cycle> cycles() const;
     // Asks the server for another period size; false when it refuses.
     bool setPeriodFrames(jack_nframes_t frames);
     // Whether a port of that full name exists on the server.
@@ -85,7 +107,7 @@ private:
         std::array<std::uint8_t, kKeptBytes> bytes{};
     };
 
-    explicit JackCaptureClient(std::size_t capacity);
+    JackCaptureClient(std::size_t capacity, std::size_t cycleCapacity);
     static int processThunk(jack_nframes_t frames, void* self);
     static int xrunThunk(void* self);
     void process(jack_nframes_t frames) noexcept;
@@ -96,6 +118,9 @@ private:
     std::vector<Received> table_;
     std::atomic<std::size_t> received_{0};
     std::vector<Outgoing> outgoing_;
+    std::vector<Cycle> cycles_;
+    std::atomic<std::size_t> cycleCount_{0};
+    std::atomic<std::int64_t> stallUs_{0};
     std::atomic<std::size_t> queued_{0};
     std::size_t sent_ = 0;  // the callback's own
     std::atomic<std::uint64_t> xruns_{0};

@@ -76,7 +76,7 @@ std::string tail(const std::string& path) {
 
 }  // namespace
 
-JackTestServer::JackTestServer() {
+JackTestServer::JackTestServer(int period) : period_(period) {
     static std::atomic<int> serial{0};
     name_ = "trelvo-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     if (!onPath("jackd") || !onPath("jack_wait")) {
@@ -86,7 +86,7 @@ JackTestServer::JackTestServer() {
     }
     logPath_ = (std::filesystem::temp_directory_path() / (name_ + ".log")).string();
     pid_ = spawn({"jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(kSampleRate), "-p",
-                  std::to_string(kPeriod)},
+                  std::to_string(period)},
                  logPath_);
     if (pid_ < 0) {
         message_ = "could not fork jackd";

@@ -7,7 +7,7 @@
 namespace trelvo {
 
 // A private JACK server for one test program: `jackd -n <unique name> -d
-// dummy -r 48000 -p 256` in its own process group, waited for with
+// dummy -r 48000 -p <period>` in its own process group, waited for with
 // jack_wait, and made the process's default server (JACK_DEFAULT_SERVER),
 // so construct it before any thread starts. Stopped by its process id when
 // destroyed.
@@ -21,7 +21,7 @@ public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kPeriod = 256;
 
-    JackTestServer();
+    explicit JackTestServer(int period = kPeriod);
     ~JackTestServer();
     JackTestServer(const JackTestServer&) = delete;
     JackTestServer& operator=(const JackTestServer&) = delete;
@@ -31,6 +31,7 @@ public:
     // Why it is not running (with the end of the server's log), or empty.
     const std::string& message() const { return message_; }
     const std::string& name() const { return name_; }
+    int period() const { return period_; }
 
 private:
     void stop();
@@ -40,6 +41,7 @@ private:
     std::string name_;
     std::string logPath_;
     pid_t pid_ = -1;
+    int period_ = kPeriod;
 };
 
 }  // namespace trelvo

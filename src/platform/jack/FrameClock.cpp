@@ -5,83 +5,100 @@
 
 namespace trelvo {
 
-namespace {
-
-// What of `value` lies outside [-band, band].
-double beyond(double value, double band) {
-    if (value > band) return value - band;
-    if (value < -band) return value + band;
-    return 0;
-}
-
-}  // namespace
-
-void FrameClock::anchor(const Reading& reading) noexcept {
-    anchored_ = true;
-    ++anchors_;
-    anchorTime_ = reading.time;
-    anchorFrame_ = reading.frame;
-    expectedFrame_ = anchorFrame_ + reading.frames;
-    lastTime_ = reading.time;
+void FrameClock::start(std::int64_t frame, std::int64_t time) noexcept {
+    ++locks_;
+    originTime_ = time;
+    originFrame_ = frame;
     readings_ = 0;
-    meanSeconds_ = meanFrames_ = varSeconds_ = covariance_ = phaseError_ = 0;
-    fit(0, 0, 1);
-    mapping_ = {reading.time, static_cast<double>(anchorFrame_), settings_.sampleRate * 1e-9};
+    meanSeconds_ = meanFrames_ = varSeconds_ = covariance_ = 0;
+    add(frame, time, 1);
 }
 
-void FrameClock::fit(double seconds, double frames, double weight) noexcept {
+void FrameClock::add(std::int64_t frame, std::int64_t time, double weight) noexcept {
     ++readings_;
-    const double ds = seconds - meanSeconds_;
-    const double df = frames - meanFrames_;
+    const double ds = static_cast<double>(time - originTime_) * 1e-9 - meanSeconds_;
+    const double df = static_cast<double>(frame - originFrame_) - meanFrames_;
     meanSeconds_ += weight * ds;
     meanFrames_ += weight * df;
     varSeconds_ = (1 - weight) * (varSeconds_ + weight * ds * ds);
     covariance_ = (1 - weight) * (covariance_ + weight * ds * df);
 }
 
-void FrameClock::observe(const Reading& reading) noexcept {
-    // Only a counter that goes on where the last period ended continues the line.
-    if (!anchored_ || reading.frame != static_cast<std::uint32_t>(expectedFrame_)) {
-        anchor(reading);
-        return;
-    }
-    const std::int64_t frame = expectedFrame_;
-    const double predicted = mapping_.exactFrameOf(reading.time);
-    if (std::abs(static_cast<double>(frame) - predicted) >
-        settings_.reanchorPeriods * reading.frames) {
-        anchor(reading);
-        return;
-    }
-
-    const double elapsed = std::max(0.0, static_cast<double>(reading.time - lastTime_) * 1e-9);
-    const double seconds = static_cast<double>(reading.time - anchorTime_) * 1e-9;
-    // Equal weights until the window is full, then an exponential fade.
-    const double weight = std::min(
-        1.0, std::max(1.0 / static_cast<double>(readings_ + 1), elapsed / settings_.windowSeconds));
-    fit(seconds, static_cast<double>(frame - anchorFrame_), weight);
-
+double FrameClock::rate() const noexcept {
     const double nominal = settings_.sampleRate;
-    double rate = nominal;
-    const double span = std::min(seconds, settings_.windowSeconds);
-    if (varSeconds_ > 0 && span > 0) {
-        const double excess =
-            beyond(covariance_ / varSeconds_ - nominal, settings_.wanderFrames / span);
-        const double limit = nominal * settings_.maxRateDeviation;
-        rate = nominal + std::clamp(excess, -limit, limit);
+    if (varSeconds_ <= 0) return nominal;
+    // Over a short span the readings' wobble looks like a rate: the fitted
+    // rate counts by how much the span outgrows rateSpanSeconds.
+    const double prior = settings_.rateSpanSeconds * settings_.rateSpanSeconds / 12;
+    const double fitted = nominal + (covariance_ - nominal * varSeconds_) / (varSeconds_ + prior);
+    const double limit = nominal * settings_.maxRateDeviation;
+    return std::clamp(fitted, nominal - limit, nominal + limit);
+}
+
+double FrameClock::predict(std::int64_t time) const noexcept {
+    const double seconds = static_cast<double>(time - originTime_) * 1e-9;
+    return static_cast<double>(originFrame_) + meanFrames_ + rate() * (seconds - meanSeconds_);
+}
+
+void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept {
+    if (!started_) {
+        started_ = true;
+        unwrapped_ = reading.frame;
+        start(unwrapped_, reading.time);
+    } else {
+        unwrapped_ += static_cast<std::int32_t>(reading.frame - lastFrame_);
+        const double off = static_cast<double>(unwrapped_) - predict(reading.time);
+        if (xrunChecks_ > 0) {
+            --xrunChecks_;
+            const double band = std::max(settings_.xrunRelockFrames, frames / 512.0);
+            const int side = off > band ? 1 : off < -band ? -1 : 0;
+            if (side == 0 || (xrunOff_ != 0 && side != (xrunOff_ > 0 ? 1 : -1))) {
+                xrunChecks_ = 0;  // on the line: nothing moved
+                xrunOff_ = 0;
+            } else {
+                if (xrunOff_ == 0) {
+                    xrunFrame_ = unwrapped_;
+                    xrunTime_ = reading.time;
+                }
+                xrunOff_ += side;
+                if (std::abs(xrunOff_) == settings_.xrunReadings) {
+                    // Moved: the readings since the xrun make the new line.
+                    xrunChecks_ = 0;
+                    xrunOff_ = 0;
+                    suspect_ = false;
+                    start(xrunFrame_, xrunTime_);
+                    add(unwrapped_, reading.time, 0.5);
+                    lastFrame_ = reading.frame;
+                    lastTime_ = reading.time;
+                    mapping_ = {reading.time, predict(reading.time), rate() * 1e-9};
+                    return;
+                }
+            }
+        }
+        if (std::abs(off) <= settings_.relockFrames) {
+            suspect_ = false;
+            const double elapsed =
+                std::max<double>(0, static_cast<double>(reading.time - lastTime_) * 1e-9);
+            // Equal weights until the window is full, then an exponential fade.
+            const double weight =
+                std::min(1.0, std::max(1.0 / static_cast<double>(readings_ + 1),
+                                       elapsed / settings_.windowSeconds));
+            add(unwrapped_, reading.time, weight);
+        } else if (suspect_) {
+            // Two in a row: the server's frames moved against the clock.
+            suspect_ = false;
+            start(suspectFrame_, suspectTime_);
+            add(unwrapped_, reading.time, 0.5);
+        } else {
+            suspect_ = true;
+            suspectFrame_ = unwrapped_;
+            suspectTime_ = reading.time;
+            ++outliers_;
+        }
     }
-
-    // The phase: how far the readings lie from this clock, over the last
-    // few seconds.
-    const double phaseWeight = std::min(
-        1.0, std::max(1.0 / static_cast<double>(readings_), elapsed / settings_.phaseSeconds));
-    phaseError_ += phaseWeight * (static_cast<double>(frame) - predicted - phaseError_);
-    const double most = settings_.correctionPerSecond * elapsed;
-    const double step = std::clamp(beyond(phaseError_, settings_.deadbandFrames), -most, most);
-    phaseError_ -= step;
-
-    mapping_ = {reading.time, predicted + step, rate * 1e-9};
-    expectedFrame_ = frame + reading.frames;
+    lastFrame_ = reading.frame;
     lastTime_ = reading.time;
+    mapping_ = {reading.time, predict(reading.time), rate() * 1e-9};
 }
 
 }  // namespace trelvo

@@ -6,84 +6,95 @@
 
 namespace trelvo {
 
-// The process callback's own idea of which frame a time falls on. The
-// server's estimate of when each period began jitters from cycle to cycle
-// and wanders around its true line by a frame or two over seconds;
-// following it directly would move notes about by as much and let two
-// messages of one due time land out of order. This clock is anchored once
-// and runs at the nominal rate until a least-squares fit of the readings
-// over a long window (exponentially weighted) shows a rate the wander can't
-// explain: the fitted rate's difference from the nominal one counts only
-// beyond what a couple of frames of wander over the span fitted could make.
-// Its phase follows the readings' average distance from it over a few
-// seconds only beyond a deadband, by a bounded number of frames per second,
-// so consecutive periods see mappings a small fraction of a frame apart and
-// a steady server sees one straight line.
+// The process callback's line from times on the router's clock to the
+// server's frames. Each period brings JACK's own estimate of when its first
+// frame began (its delay-locked loop, moved onto the router's clock); that
+// estimate wobbles by a frame or two from period to period, more with long
+// periods, so the line is a least-squares fit over the last few seconds of
+// readings (exponentially weighted), evaluated at the latest one: within a
+// fraction of a frame of the server's true line at any period, and never a
+// jump between consecutive periods. Its rate starts at the nominal one and
+// follows the fit as the readings span seconds: the clock the router reads
+// and the one the server counts frames by need not run at the same rate.
 //
-// It starts afresh on the next reading after reanchor() (an xrun, a new
-// period size), when the frame counter does not continue where the last
-// period ended, or when a reading lies more than a few periods off.
+// Periods the callback never saw (the server skipped them) leave the
+// readings on the same line: the frame counter and the clock both moved on.
+// When the server's frames really move against the clock (a driver that
+// fell behind and starts afresh), the readings leave the line: two readings
+// in a row further off than `relockFrames` start a new fit from them, so the
+// clock locks again within a few periods. A single reading that far off is
+// left out. After the server reported an xrun, smaller moves count too:
+// `xrunReadings` readings in a row off to one side by more than
+// `xrunRelockFrames` (at least; more with long periods, whose readings
+// wander further) start a new fit.
 //
 // Nothing here allocates or blocks: it runs inside the realtime callback.
 class FrameClock {
 public:
     struct Settings {
-        double sampleRate = 48000;         // frames per second, nominal
-        double windowSeconds = 30;         // of the rate's fit
-        double phaseSeconds = 5;           // of the phase's average
-        double wanderFrames = 4;           // over the span fitted, what the rate fit discounts
-        double maxRateDeviation = 1e-3;    // the rate is kept within this of the nominal one
-        double deadbandFrames = 3;         // the phase follows the fit only beyond this
-        double correctionPerSecond = 1.0;  // frames the phase may move per second
-        double reanchorPeriods = 4;        // a reading this far off starts afresh
+        double sampleRate = 48000;    // frames per second, nominal
+        double windowSeconds = 30;    // of the fit
+        double relockFrames = 8;      // readings further off than this leave the line
+        double maxRateDeviation = 1e-3;  // the fitted rate stays within this of the nominal one
+        double rateSpanSeconds = 1;   // a rate fitted over less counts for little
+        double xrunRelockFrames = 2;  // after an xrun; or a 512th of the period, if more
+        int xrunReadings = 3;
     };
 
-    // One period: its first frame and length, and the server's estimate of
-    // the time that frame began, moved onto the router's clock.
+    // One period: its first frame and the time that frame began.
     struct Reading {
         std::uint32_t frame = 0;
-        std::uint32_t frames = 0;
         std::int64_t time = 0;
     };
 
     FrameClock() : FrameClock(Settings{}) {}
     explicit FrameClock(const Settings& settings) : settings_(settings) {}
 
-    void observe(const Reading& reading) noexcept;
-    // The next reading anchors the clock afresh.
-    void reanchor() noexcept { anchored_ = false; }
+    // `frames`: the period's length.
+    void observe(const Reading& reading, std::uint32_t frames) noexcept;
+    // The server reported an xrun: the next readings tell whether its
+    // frames moved against the clock.
+    void xrunReported() noexcept { xrunChecks_ = settings_.xrunReadings; xrunOff_ = 0; }
 
-    bool anchored() const noexcept { return anchored_; }
-    // The mapping for the period of the latest reading.
+    // The line for the period of the latest reading.
     const FrameMapping& mapping() const noexcept { return mapping_; }
-    // How often the clock was anchored, the first time included.
-    std::uint64_t anchors() const noexcept { return anchors_; }
-    // The rate in use, frames per second.
-    double rate() const noexcept { return mapping_.framesPerNs * 1e9; }
+    // How often a fit was started, the first one included.
+    std::uint64_t locks() const noexcept { return locks_; }
+    // Readings left out as lying off the line.
+    std::uint64_t outliers() const noexcept { return outliers_; }
 
 private:
-    void anchor(const Reading& reading) noexcept;
-    void fit(double seconds, double frames, double weight) noexcept;
+    void start(std::int64_t frame, std::int64_t time) noexcept;
+    void add(std::int64_t frame, std::int64_t time, double weight) noexcept;
+    double predict(std::int64_t time) const noexcept;
+    double rate() const noexcept;  // frames per second
 
     Settings settings_;
-    bool anchored_ = false;
-    std::uint64_t anchors_ = 0;
+    bool started_ = false;
+    std::uint64_t locks_ = 0;
+    std::uint64_t outliers_ = 0;
     FrameMapping mapping_;
-    // The anchor: the origin of the fit's coordinates.
-    std::int64_t anchorTime_ = 0;
-    std::int64_t anchorFrame_ = 0;
-    // Where the latest period ended, unwrapped, and when it began.
-    std::int64_t expectedFrame_ = 0;
     std::uint32_t lastFrame_ = 0;
+    std::int64_t unwrapped_ = 0;  // lastFrame_, counted on without wrapping
     std::int64_t lastTime_ = 0;
-    // Weighted means and co-moments of (seconds, frames) since the anchor.
+    // An off reading waiting for a second one to agree.
+    bool suspect_ = false;
+    std::int64_t suspectFrame_ = 0;
+    std::int64_t suspectTime_ = 0;
+    // Readings left to look at after an xrun, and how many in a row lay off
+    // to one side (its sign), the first of them kept.
+    int xrunChecks_ = 0;
+    int xrunOff_ = 0;
+    std::int64_t xrunFrame_ = 0;
+    std::int64_t xrunTime_ = 0;
+    // The fit, in seconds and frames from its origin.
+    std::int64_t originTime_ = 0;
+    std::int64_t originFrame_ = 0;
     std::uint64_t readings_ = 0;
     double meanSeconds_ = 0;
     double meanFrames_ = 0;
     double varSeconds_ = 0;
     double covariance_ = 0;
-    // Readings minus this clock, averaged.
-    double phaseError_ = 0;
 };
 
 }  // namespace trelvo

@@ -114,7 +114,8 @@ JackRouterCounts JackRouter::counts() const {
     counts.droppedTooLarge = droppedTooLarge_.load();
     counts.bufferSizeChanges = bufferSizeChanges_.load();
     counts.refused = refused_.load();
-    counts.frameClockAnchors = frameClockAnchors_.load();
+    counts.periodsSkipped = periodsSkipped_.load();
+    counts.periodsRepeated = periodsRepeated_.load();
     return counts;
 }
 
@@ -311,8 +312,8 @@ int JackRouter::processThunk(jack_nframes_t frames, void* self) {
 int JackRouter::xrunThunk(void* self) {
     auto* router = static_cast<JackRouter*>(self);
     router->xruns_.fetch_add(1, std::memory_order_relaxed);
-    // The frame counter no longer follows the time it did.
-    router->reanchor_.store(true);
+    // The frames may have moved against the clock: the callback looks.
+    router->xrunSeen_.store(true, std::memory_order_release);
     return 0;
 }
 
@@ -321,7 +322,6 @@ int JackRouter::bufferSizeThunk(jack_nframes_t frames, void* self) {
     if (frames != router->periodFrames_.load()) {
         router->bufferSizeChanges_.fetch_add(1, std::memory_order_relaxed);
         router->setPeriod(frames);
-        router->reanchor_.store(true);
     }
     return 0;
 }
@@ -332,26 +332,34 @@ void JackRouter::shutdownThunk(void* self) {
 
 void JackRouter::observeCycle(std::uint32_t start, jack_nframes_t frames,
                               std::int64_t jackMinusClock) noexcept {
-    if (reanchor_.exchange(false)) frameClock_.reanchor();
-    jack_nframes_t cycleStart = 0;
+    if (xrunSeen_.exchange(false, std::memory_order_acq_rel)) frameClock_.xrunReported();
+    jack_nframes_t first = 0;
     jack_time_t startUs = 0;
     jack_time_t nextUs = 0;
     float periodUs = 0;
-    if (jack_get_cycle_times(client_, &cycleStart, &startUs, &nextUs, &periodUs) != 0) {
-        // No estimate of its own: the period's frames by JACK's mapping.
-        cycleStart = start;
+    if (jack_get_cycle_times(client_, &first, &startUs, &nextUs, &periodUs) != 0) {
+        // No loop of its own to ask: the period's start by JACK's mapping.
+        first = start;
         startUs = jack_frames_to_time(client_, start);
     }
-    const std::uint64_t anchors = frameClock_.anchors();
-    frameClock_.observe(
-        {cycleStart, frames, static_cast<std::int64_t>(startUs) * 1000 - jackMinusClock});
-    if (frameClock_.anchors() != anchors) {
-        frameClockAnchors_.store(frameClock_.anchors(), std::memory_order_relaxed);
-    }
+    frameClock_.observe({first, static_cast<std::int64_t>(startUs) * 1000 - jackMinusClock},
+                        frames);
+    frameRate_.store(frameClock_.mapping().framesPerNs * 1e9, std::memory_order_relaxed);
 }
 
 void JackRouter::process(jack_nframes_t frames) noexcept {
     const std::uint32_t start = jack_last_frame_time(client_);
+    if (started_ && start != nextStart_) {
+        const auto ahead = static_cast<std::int32_t>(start - nextStart_);
+        if (ahead > 0) {
+            periodsSkipped_.fetch_add(static_cast<std::uint64_t>(ahead) / frames,
+                                      std::memory_order_relaxed);
+        } else {
+            periodsRepeated_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    started_ = true;
+    nextStart_ = start + frames;
     const std::int64_t offset = jackMinusClockNs();
     observeCycle(start, frames, offset);
     const FrameMapping mapping =

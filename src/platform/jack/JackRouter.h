@@ -41,8 +41,9 @@ struct JackRouterCounts {
     std::uint64_t droppedFull = 0;      // pending table or a period full
     std::uint64_t droppedTooLarge = 0;  // longer than the port buffer could take
     std::uint64_t bufferSizeChanges = 0;
-    std::uint64_t refused = 0;            // sends turned back: queue or long-message ring full
-    std::uint64_t frameClockAnchors = 0;  // the first anchoring included
+    std::uint64_t refused = 0;  // sends turned back: queue or long-message ring full
+    std::uint64_t periodsSkipped = 0;   // periods the server never called the callback for
+    std::uint64_t periodsRepeated = 0;  // callbacks for a period already seen
 };
 
 // The routing service on JACK MIDI: one client; the clusters are the MIDI
@@ -56,7 +57,10 @@ struct JackRouterCounts {
 // turns due times into frames, through a FrameClock it feeds with each
 // period's start (JACK's estimate moved onto the router's clock), plus the
 // output delay; it places each message at its offset in the period that
-// holds its frame and keeps later ones for later periods.
+// holds its frame and keeps later ones for later periods. A message whose
+// frame has passed (the server skipped the period it was due in) goes out at
+// the start of the next period the callback runs: nothing is dropped for
+// being late.
 //
 // Receiving: the callback hands every event of the open input ports to the
 // sink, with its frame converted back to a time on the router's clock.
@@ -89,6 +93,10 @@ public:
     std::uint32_t periodFrames() const { return periodFrames_.load(std::memory_order_acquire); }
     std::uint32_t outputDelayFrames() const { return delayFrames_.load(std::memory_order_acquire); }
     JackRouterCounts counts() const;
+    // The rate of the server's frames on the router's clock, as the
+    // callback's frame clock has it (frames per second; 0 before the first
+    // period).
+    double frameRate() const { return frameRate_.load(std::memory_order_relaxed); }
 
 private:
     struct QueuedShort {
@@ -128,7 +136,7 @@ private:
     static int bufferSizeThunk(jack_nframes_t frames, void* self);
     static void shutdownThunk(void* self);
     void process(jack_nframes_t frames) noexcept;
-    // Feeds the frame clock with this period's start.
+    // Feeds the frame clock with JACK's estimate of this period's start.
     void observeCycle(std::uint32_t start, jack_nframes_t frames,
                       std::int64_t jackMinusClock) noexcept;
     void processOutput(OutputLink& link, std::uint32_t start, jack_nframes_t frames,
@@ -160,10 +168,13 @@ private:
     std::atomic<std::uint64_t> droppedTooLarge_{0};
     std::atomic<std::uint64_t> bufferSizeChanges_{0};
     std::atomic<std::uint64_t> refused_{0};
-    // The callback's own, but for the flag any thread raises.
-    FrameClock frameClock_;
-    std::atomic<bool> reanchor_{false};
-    std::atomic<std::uint64_t> frameClockAnchors_{0};
+    std::atomic<std::uint64_t> periodsSkipped_{0};
+    std::atomic<std::uint64_t> periodsRepeated_{0};
+    std::uint32_t nextStart_ = 0;  // the callback's own
+    bool started_ = false;         // the callback's own
+    FrameClock frameClock_;  // the callback's own
+    std::atomic<double> frameRate_{0};
+    std::atomic<bool> xrunSeen_{false};
 };
 
 }  // namespace trelvo

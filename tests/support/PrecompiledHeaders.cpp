@@ -1,0 +1,1 @@
+// Compiles the headers the test programs share; it holds nothing itself.

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "files/ProjectFile.h"
-#include "gui/app/ArrangeFrame.h"
+#include "gui/arrange/ArrangeView.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ProgramShell.h"
 #include "model/EventListAppender.h"
@@ -104,9 +104,9 @@ void BM_FullRepaint1920x1080(benchmark::State& state) {
     MainWindow& window = *opened.shell->mainWindow();
     for (auto _ : state)
         window.repaint();
-    state.counters["width"] = window.frame().width();
-    state.counters["height"] = window.frame().height();
-    state.counters["visible"] = window.frame().isVisible() ? 1 : 0;
+    state.counters["width"] = window.arrange().width();
+    state.counters["height"] = window.arrange().height();
+    state.counters["visible"] = window.arrange().isVisible() ? 1 : 0;
 }
 BENCHMARK(BM_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
 

@@ -191,15 +191,17 @@ void ShellTest::ctrlSSavesWhatConvertingWrites() {
     Songs songs;
     const auto saved = songs.folder / "saved.trelvo";
     std::filesystem::copy_file(songs.project, saved);
-    // What trelvo-cli convert writes for the file.
+    Shell shell(songs, saved);
+    shell.startAndOpen();
+    // What trelvo-cli convert writes for the file, with the view state the
+    // arrange view fitted to the window (its track height).
     const auto converted = songs.folder / "converted.trelvo";
     {
         Project project;
         QVERIFY(openSong(project, songs.project));
+        project.view = shell.project().view;
         QVERIFY(writeSong(project, converted));
     }
-    Shell shell(songs, saved);
-    shell.startAndOpen();
     std::filesystem::resize_file(saved, 4);  // Save writes it anew
     QTest::keyClick(shell.window(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(test::readTextFile(saved), test::readTextFile(converted));

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QAbstractSlider>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -386,6 +387,21 @@ void ShellTest::theArrangeViewShowsTheSongBelowTheMenus() {
         QVERIFY(beats != nullptr);
         QCOMPARE(beats->geometry(), l.horizontalScrollerRect());
     }
+
+    // The main keys that zoom and scroll reach the view's slider and
+    // scroller.
+    auto control = [&view](const char* name) {
+        for (QAbstractSlider* slider : view.findChildren<QAbstractSlider*>())
+            if (slider->accessibleName() == name) return slider;
+        return static_cast<QAbstractSlider*>(nullptr);
+    };
+    const int zoom = project.view.arrangeZoom;
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(project.view.arrangeZoom > zoom);
+    QCOMPARE(control("Zoom")->value(), int(project.view.arrangeZoom));
+    QTest::keyClick(&window, Qt::Key_Right);
+    QVERIFY(project.view.arrangeLeftTick > 0);
+    QCOMPARE(control("Beats")->value(), project.view.arrangeLeftTick / 256);
 }
 
 void ShellTest::aPositionUpdateWhilePlayingRepaintsOnlyCursorsAndDisplays() {

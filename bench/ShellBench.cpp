@@ -1,14 +1,16 @@
 // Speed of the program's shell: start-up to the main window with a large
 // song (without the title's wait), a position update while playing (the
-// position displays only) and a full repaint of the main window.
+// cursor lines and position displays only), a full repaint of the main
+// window and a redraw of every arrange image with a large song.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "files/ProjectFile.h"
-#include "gui/app/ArrangeFrame.h"
+#include "gui/arrange/ArrangeView.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ProgramShell.h"
 #include "model/EventListAppender.h"
@@ -51,6 +53,10 @@ std::filesystem::path largeSong() {
 }
 
 ShellOptions optionsFor(std::optional<std::filesystem::path> file) {
+    // Without a sound card the built-in synth's message would wait for an
+    // answer: it stays off.
+    std::filesystem::create_directories(benchFolder() / "progdir/System");
+    std::ofstream(benchFolder() / "progdir/System/environment.config") << "soundfont=\n";
     return ShellOptions{ProgramPaths(benchFolder() / "progdir", benchFolder() / "user"),
                         [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
                         std::move(file), "internal", std::chrono::milliseconds(0)};
@@ -75,8 +81,9 @@ BENCHMARK(BM_StartUpToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A shell with its main window at 1920 x 1080.
 struct Opened {
-    std::unique_ptr<ProgramShell> shell = std::make_unique<ProgramShell>(optionsFor(std::nullopt));
-    Opened() {
+    std::unique_ptr<ProgramShell> shell;
+    explicit Opened(std::optional<std::filesystem::path> song = std::nullopt)
+        : shell(std::make_unique<ProgramShell>(optionsFor(std::move(song)))) {
         shell->start();
         shell->openMainWindowNow();
         shell->mainWindow()->resize(1920, 1080);
@@ -104,11 +111,24 @@ void BM_FullRepaint1920x1080(benchmark::State& state) {
     MainWindow& window = *opened.shell->mainWindow();
     for (auto _ : state)
         window.repaint();
-    state.counters["width"] = window.frame().width();
-    state.counters["height"] = window.frame().height();
-    state.counters["visible"] = window.frame().isVisible() ? 1 : 0;
+    state.counters["width"] = window.arrange().width();
+    state.counters["height"] = window.arrange().height();
+    state.counters["visible"] = window.arrange().isVisible() ? 1 : 0;
 }
 BENCHMARK(BM_FullRepaint1920x1080)->Unit(benchmark::kMillisecond);
+
+// The large song with every row, header and ruler image painted anew: what
+// a load, a zoom or a track height change costs on screen.
+void BM_FullRedrawLargeSong1920x1080(benchmark::State& state) {
+    Opened opened(largeSong());
+    MainWindow& window = *opened.shell->mainWindow();
+    for (auto _ : state) {
+        window.arrange().redrawArrange(true, true);
+        window.repaint();
+    }
+    state.counters["rows"] = opened.shell->project().view.visibleRows;
+}
+BENCHMARK(BM_FullRedrawLargeSong1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trelvo::gui

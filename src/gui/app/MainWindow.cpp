@@ -1,6 +1,7 @@
 #include "gui/app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -8,8 +9,10 @@
 #include <QUrl>
 #include <QMenuBar>
 
-#include "gui/app/ArrangeFrame.h"
+#include "gui/arrange/ArrangeView.h"
+#include "gui/draw/ImageLibrary.h"
 #include "gui/transport/InfoPanel.h"
+#include "gui/transport/InfoPanelEdits.h"
 #include "gui/transport/PositionDisplays.h"
 #include "gui/transport/TransportBar.h"
 #include "project/Project.h"
@@ -44,33 +47,67 @@ std::optional<PlainKey> plainKeyOf(int qtKey) {
 MainWindow::MainWindow(Project& project, KeyboardLayout layout, Handlers handlers, Panels panels)
     : layout_(layout),
       handlers_(std::move(handlers)),
-      frame_(new ArrangeFrame(project, this)),
-      positions_(new PositionDisplays(project, frame_)),
-      infoPanel_(new InfoPanel(project, panels.ask, frame_)),
-      transportBar_(new TransportBar(project, panels.transport, panels.images, frame_)) {
-    frame_->setPanels(positions_, infoPanel_, transportBar_);
-    // Plain keys belong to the window, not to a button that took the focus.
-    transportBar_->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* child : transportBar_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+      arrange_(new ArrangeView(project, this)),
+      infoPanel_(new InfoPanel(project, panels.ask, arrange_)),
+      transportBar_(new TransportBar(project, panels.transport, panels.images, arrange_)) {
+    arrange_->setHeaderImages(headerImages(panels.images));
+    InfoPanelAsk& ask = panels.ask;
+    arrange_->setPopups(
+        [&ask](int minimum, int maximum, int value) -> std::optional<int> {
+            return ask.number(QCursor::pos(), value, minimum, maximum);
+        },
+        [&ask](const std::string& text) -> std::optional<std::string> {
+            constexpr int kMarkerTextCharacters = 127;
+            const std::optional<QString> edited =
+                ask.text(QCursor::pos(), QString::fromStdString(text), kMarkerTextCharacters);
+            if (!edited) return std::nullopt;
+            return edited->toStdString();
+        });
+    // The loop and the follow switch show in the transport bar.
+    connect(arrange_, &ArrangeView::loopEdited, this, [this] { refreshTransport(); });
+    connect(arrange_, &ArrangeView::followSwitchChanged, this, [this] { refreshTransport(); });
+    arrange_->installEventFilter(this);
+    // Plain keys belong to the window, not to a button, scroller or slider
+    // that took the focus.
+    for (QWidget* child : arrange_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+    arrange_->setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("mainWindow"));
     setAccessibleName(QStringLiteral("Trelvo"));
-    setCentralWidget(frame_);
+    setCentralWidget(arrange_);
     menus_ = std::make_unique<MenuActions>(MenuStrip::Main, *menuBar(), handlers_.menuPick);
     menuBar()->setNativeMenuBar(false);
-    frame_->setMinimumSize(kMinimumWidth, kMinimumHeight - menuBar()->sizeHint().height());
-    setFocusProxy(frame_);
+    arrange_->setMinimumSize(kMinimumWidth, kMinimumHeight - menuBar()->sizeHint().height());
+    setFocusProxy(arrange_);
     setAcceptDrops(true);
+    placePanels();
+}
+
+// The info panel and the transport bar keep their rows above the bottom
+// edge as the window's height changes.
+void MainWindow::placePanels() {
+    const ArrangeLayout l = arrange_->layout();
+    infoPanel_->move(l.infoPanelRect().topLeft());
+    transportBar_->move(l.transportBarRect().topLeft());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == arrange_ && event->type() == QEvent::Resize) placePanels();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+PositionDisplays& MainWindow::positionDisplays() {
+    return arrange_->positionDisplays();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::refreshPosition() {
-    positions_->refreshPosition();
+    arrange_->songPositionChanged();
 }
 
 void MainWindow::refreshMarkers() {
-    positions_->refreshMarkers();
-    positions_->refreshPosition();
+    arrange_->positionDisplays().refreshMarkers();
+    arrange_->songPositionChanged();
 }
 
 void MainWindow::refreshInfo(unsigned sections) {
@@ -86,11 +123,11 @@ void MainWindow::showTransportState(bool playing, bool recording) {
 }
 
 void MainWindow::refreshAll() {
-    positions_->followColumnWidth();
+    arrange_->positionDisplays().followColumnWidth();
+    arrange_->redrawArrange(true, true);
     refreshMarkers();
     refreshInfo(0);
     refreshTransport();
-    frame_->update();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

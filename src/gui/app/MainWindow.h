@@ -15,7 +15,7 @@ class Project;
 
 namespace trelvo::gui {
 
-class ArrangeFrame;
+class ArrangeView;
 class ImageLibrary;
 class InfoPanel;
 class InfoPanelAsk;
@@ -23,9 +23,10 @@ class PositionDisplays;
 class TransportBar;
 class TransportCommands;
 
-// The main window: the main menu strip over the arrange window's frame, in
-// which the transport bar, the info panel and the arrange view take their
-// places. Menu picks, plain keys and the close gadget go to the shell.
+// The main window: the main menu strip over the arrange view, on which the
+// transport bar and the info panel take their places (the view keeps the
+// position displays itself). Menu picks, plain keys and the close gadget go
+// to the shell.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -51,12 +52,13 @@ public:
 
     void setKeyboardLayout(KeyboardLayout layout) { layout_ = layout; }
     MenuActions& menus() { return *menus_; }
-    ArrangeFrame& frame() { return *frame_; }
+    ArrangeView& arrange() { return *arrange_; }
     TransportBar& transportBar() { return *transportBar_; }
     InfoPanel& infoPanel() { return *infoPanel_; }
-    PositionDisplays& positionDisplays() { return *positions_; }
+    PositionDisplays& positionDisplays();
 
-    // The song position moved: the position displays only.
+    // The song position moved (the player's report or a locate): following,
+    // the cursor lines and the position displays only.
     void refreshPosition();
     // The markers in force changed: the marker column too.
     void refreshMarkers();
@@ -77,12 +79,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placePanels();
+
     KeyboardLayout layout_;
     Handlers handlers_;
-    ArrangeFrame* frame_;
-    PositionDisplays* positions_;
+    ArrangeView* arrange_;
     InfoPanel* infoPanel_;
     TransportBar* transportBar_;
     std::unique_ptr<MenuActions> menus_;

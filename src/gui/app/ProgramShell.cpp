@@ -11,11 +11,11 @@
 #include "editing/QuantizePopup.h"
 #include "files/SongFiles.h"
 #include "files/SmfImport.h"
-#include "gui/app/ArrangeFrame.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
+#include "gui/arrange/ArrangeView.h"
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/TitleWindow.h"
 #include "gui/transport/CoreTransportCommands.h"
@@ -51,7 +51,10 @@ ProgramShell::ProgramShell(ShellOptions options)
     : options_(std::move(options)),
       observer_(project_, ShellObserver::Hooks{[this] { updateTitle(); },
                                                [this] { stopPlayback(project_, services_.links()); },
-                                               [this] { relinkPorts(); }}),
+                                               [this] { relinkPorts(); },
+                                               [this](const Sequence& sequence) {
+                                                   if (tools_) tools_->closeEditorFor(sequence);
+                                               }}),
       project_(requester_, observer_),
       services_(project_, clock_),
       files_{project_, fileRequester_, settings_, options_.paths},
@@ -206,6 +209,7 @@ void ProgramShell::openMainWindowNow() {
         MainWindow::Panels{*transport_, images_, popups_});
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
+    connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
     observer_.setMainWindow(mainWindow_.get());
@@ -217,6 +221,20 @@ void ProgramShell::openMainWindowNow() {
     mainWindow_->raise();
     title_.reset();
     Q_EMIT mainWindowOpened();
+}
+
+// What the arrange view asks of the rest of the program.
+void ProgramShell::connectArrange() {
+    ArrangeView& arrange = mainWindow_->arrange();
+    connect(&arrange, &ArrangeView::editorRequested, this, [this](Sequence* sequence) {
+        if (sequence != nullptr && tools_) tools_->openEditor(project_, *sequence, mainWindow_.get());
+    });
+    // The view has moved the song position already: the player and the
+    // sync service hear of it as of any locate.
+    connect(&arrange, &ArrangeView::songPositionSet, this,
+            [this](Tick position) { transport_->locate(position); });
+    connect(&arrange, &ArrangeView::locateRequested, this,
+            [this](Tick position) { transport_->locate(position); });
 }
 
 void ProgramShell::placeMainWindow() {
@@ -264,19 +282,11 @@ void ProgramShell::servePositionSignal() {
     showPlayerTimeError(*player, requester_);
     const bool markers = player->takeMarkersChanged();
     if (!mainWindow_) return;
+    // Following, the cursor lines and the displays: nothing else repaints.
     if (markers) {
         mainWindow_->refreshMarkers();
     } else {
         mainWindow_->refreshPosition();
-    }
-    ArrangeView& view = project_.view;
-    if (view.followSwitch != 0) {
-        const Tick position = project_.songPosition.load();
-        const Tick right = view.arrangeLeftTick + view.visibleBeats * kTicksPerBeat - 1024;
-        if (position > right || position < view.arrangeLeftTick) {
-            view.arrangeLeftTick = position & ~Tick{0xff};
-            mainWindow_->refreshAll();
-        }
     }
 }
 

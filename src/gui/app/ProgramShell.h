@@ -98,6 +98,7 @@ private:
     void openStartFile();
     void openDroppedFile(const std::string& path);
     void importSong(const std::filesystem::path& file);
+    void connectArrange();
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();

@@ -1,6 +1,7 @@
 #include "gui/app/ShellObserver.h"
 
 #include "gui/app/MainWindow.h"
+#include "gui/arrange/ArrangeView.h"
 #include "midi/PortSends.h"
 #include "project/Project.h"
 
@@ -10,17 +11,45 @@ void ShellObserver::sendTrackProgram(int track) {
     trelvo::sendTrackProgram(project_, track);
 }
 
-void ShellObserver::redraw() {
-    if (window_ != nullptr) window_->refreshAll();
+ArrangeView* ShellObserver::arrange() const {
+    return window_ != nullptr ? &window_->arrange() : nullptr;
 }
 
-// Until the arrange view is in, its requests repaint the frame.
-void ShellObserver::redrawTrackHeader(int) { redraw(); }
-void ShellObserver::redrawArrange() { redraw(); }
-void ShellObserver::redrawFlaggedRows() { redraw(); }
-void ShellObserver::redrawScrollers() { redraw(); }
-void ShellObserver::redrawBarRuler() { redraw(); }
-void ShellObserver::redrawCursorLines() {}
+// Request 3 of the per-track redraws: the header alone, unless the row asks
+// for more already.
+void ShellObserver::redrawTrackHeader(int track) {
+    if (track < 0 || track >= kMaxTracks) return;
+    TrackRowState& row = project_.row(track);
+    if (row.redraw < RedrawRequest::Content) row.redraw = RedrawRequest::Header;
+    if (ArrangeView* view = arrange()) view->serveTrackRedraws(true);
+}
+
+void ShellObserver::redrawArrange() {
+    if (ArrangeView* view = arrange()) view->redrawArrange(true, false);
+}
+
+void ShellObserver::redrawFlaggedRows() {
+    if (ArrangeView* view = arrange()) view->serveTrackRedraws(true);
+}
+
+void ShellObserver::redrawScrollers() {
+    if (ArrangeView* view = arrange()) view->updateArrangeScrollers();
+}
+
+void ShellObserver::redrawBarRuler() {
+    if (ArrangeView* view = arrange()) view->redrawRulers();
+}
+
+void ShellObserver::redrawCursorLines() {
+    if (ArrangeView* view = arrange()) {
+        view->editPositionChanged();
+        view->songPositionChanged();
+    }
+}
+
+void ShellObserver::closeEditorFor(const Sequence& sequence) {
+    if (hooks_.closeEditorFor) hooks_.closeEditorFor(sequence);
+}
 
 namespace {
 constexpr unsigned kTrackSection = 4;
@@ -36,8 +65,8 @@ void ShellObserver::redrawInfoSequenceSection() {
 }
 
 void ShellObserver::redrawMarkerLanes() {
+    if (ArrangeView* view = arrange()) view->redrawMarkerLanes();
     if (window_ != nullptr) window_->refreshMarkers();
-    redraw();
 }
 
 void ShellObserver::updateTransportSwitches() {
@@ -54,7 +83,7 @@ void ShellObserver::updateTitle() {
 
 void ShellObserver::refreshAll() {
     if (hooks_.relinkPorts) hooks_.relinkPorts();
-    redraw();
+    if (window_ != nullptr) window_->refreshAll();
 }
 
 void ShellObserver::stopPlayback() {

@@ -11,11 +11,12 @@ class Project;
 
 namespace trelvo::gui {
 
+class ArrangeView;
 class MainWindow;
 
 // How the song model reaches the windows and the MIDI engine in the program:
-// redraw requests go to the main window once it is open; sends go to the
-// ports. Application thread.
+// redraw requests go to the main window's arrange view, info panel and
+// transport bar once it is open; sends go to the ports. Application thread.
 class ShellObserver final : public ModelObserver {
 public:
     struct Hooks {
@@ -23,6 +24,8 @@ public:
         std::function<void()> stopPlayback;
         // After a load, an import or New: the port links open again.
         std::function<void()> relinkPorts;
+        // The editor window closes when it shows this sequence.
+        std::function<void(const Sequence&)> closeEditorFor;
     };
 
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
@@ -46,10 +49,10 @@ public:
     void showTransportState(bool playing, bool recording) override;
     void redrawPositionDisplays() override;
     void redrawCursorLines() override;
+    void closeEditorFor(const Sequence& sequence) override;
 
 private:
-    // The whole window, for the requests the arrange view will serve.
-    void redraw();
+    ArrangeView* arrange() const;
 
     Project& project_;
     Hooks hooks_;

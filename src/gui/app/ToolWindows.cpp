@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "catalog/Catalog.h"
+#include "catalog/MessageFormat.h"
 #include "gui/app/WindowPlacement.h"
+#include "project/Project.h"
 
 namespace trelvo::gui {
 
@@ -25,6 +27,29 @@ QString windowTitle(int commandCode) {
     QString title = QString::fromUtf8(catalogText(titleOf(commandCode)).data());
     if (title.endsWith(QStringLiteral("..."))) title.chop(3);
     return title;
+}
+
+// A window of the main window's with a menu strip over an empty face.
+QWidget* stripWindow(QWidget* above, const QString& name, QMenuBar*& bar) {
+    auto* window = new QWidget(above, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(name);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar = new QMenuBar(window);
+    bar->setNativeMenuBar(false);
+    layout->setMenuBar(bar);
+    layout->addWidget(new QLabel(window));
+    return window;
+}
+
+// The editor's title: track and sequence names, no undo steps yet.
+QString editorTitle(const Project& project, const Sequence& sequence) {
+    constexpr int kEditorTitle = 205;
+    const char* track = sequence.track >= 0 ? project.track(sequence.track).name.c_str() : "";
+    const std::string title = formatMessage(catalogText(kEditorTitle),
+                                            {track, sequence.source().name.c_str(), "--", "--"});
+    return QString::fromStdString(title);
 }
 
 }  // namespace
@@ -56,16 +81,9 @@ void ToolWindows::open(int commandCode, QWidget* above) {
     }
     // A tool window of the main window's: it stays above it, also on the
     // program's own screen.
-    auto* tool = new QWidget(above, Qt::Window);
-    tool->setAttribute(Qt::WA_DeleteOnClose);
+    QMenuBar* bar = nullptr;
+    QWidget* tool = stripWindow(above, QStringLiteral("toolWindow%1").arg(commandCode), bar);
     tool->setWindowTitle(windowTitle(commandCode));
-    tool->setObjectName(QStringLiteral("toolWindow%1").arg(commandCode));
-    auto* layout = new QVBoxLayout(tool);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QMenuBar(tool);
-    bar->setNativeMenuBar(false);
-    layout->setMenuBar(bar);
-    layout->addWidget(new QLabel(tool));
     Open entry{tool, std::make_unique<MenuActions>(MenuStrip::Tool, *bar, pick_)};
     const WindowSlot slot = slotOf(commandCode);
     const WindowBox box = positions_[slot];
@@ -80,6 +98,33 @@ void ToolWindows::open(int commandCode, QWidget* above) {
     tool->show();
 }
 
+void ToolWindows::openEditor(const Project& project, const Sequence& sequence, QWidget* above) {
+    if (editor() == nullptr) {
+        QMenuBar* bar = nullptr;
+        QWidget* window = stripWindow(above, QStringLiteral("editorWindow"), bar);
+        editor_ = Open{window, std::make_unique<MenuActions>(MenuStrip::Editor, *bar, pick_)};
+        const WindowBox box = positions_[WindowSlot::Editor];
+        window->resize(480, 300);
+        if (positions_.hasSavedBox(WindowSlot::Editor)) {
+            window->move(box.left, box.top);
+            window->resize(box.width, box.height);
+        } else {
+            window->move(box.left, std::max<int>(box.top, 0));
+        }
+    }
+    edited_ = &sequence;
+    editor_.window->setWindowTitle(editorTitle(project, sequence));
+    editor_.window->show();
+    editor_.window->raise();
+    editor_.window->activateWindow();
+}
+
+void ToolWindows::closeEditorFor(const Sequence& sequence) {
+    if (editedSequence() != &sequence) return;
+    editor_.window->close();
+    edited_ = nullptr;
+}
+
 void ToolWindows::storeBoxes() {
     for (auto& [commandCode, entry] : open_) {
         if (!entry.window) continue;
@@ -89,6 +134,8 @@ void ToolWindows::storeBoxes() {
         positions_[slotOf(commandCode)] =
             windowBoxOf(QRect(frame.topLeft(), inner));
     }
+    if (editor() != nullptr)
+        positions_[WindowSlot::Editor] = windowBoxOf(editor_.window->frameGeometry());
 }
 
 void ToolWindows::closeAll() {
@@ -96,6 +143,9 @@ void ToolWindows::closeAll() {
         if (entry.window) entry.window->close();
     }
     open_.clear();
+    if (editor() != nullptr) editor_.window->close();
+    editor_ = Open{};
+    edited_ = nullptr;
 }
 
 }  // namespace trelvo::gui

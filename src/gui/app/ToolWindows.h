@@ -9,12 +9,18 @@
 #include "gui/app/MenuActions.h"
 #include "settings/WindowPositions.h"
 
+namespace trelvo {
+class Project;
+struct Sequence;
+}  // namespace trelvo
+
 namespace trelvo::gui {
 
 // The tool windows of the Program and Project menus (environment, project
 // settings, SysEx manager, mixer, controller transformer), each with the
 // tool strip. Until their own windows exist each is an empty window of its
-// title; opening one that is open brings it to the front.
+// title; opening one that is open brings it to the front. The editor is one
+// window of the same kind, with the editor's strip, showing one sequence.
 class ToolWindows {
 public:
     ToolWindows(MenuActions::Pick pick, WindowPositions& positions)
@@ -23,6 +29,13 @@ public:
 
     void open(int commandCode, QWidget* above);
     QWidget* window(int commandCode) const;
+    // The editor on a sequence (a double-click in the arrange view); an
+    // open editor turns to it.
+    void openEditor(const Project& project, const Sequence& sequence, QWidget* above);
+    QWidget* editor() const { return editor_.window.data(); }
+    const Sequence* editedSequence() const { return editor() != nullptr ? edited_ : nullptr; }
+    // The sequence goes away: its editor closes.
+    void closeEditorFor(const Sequence& sequence);
     // Stores the boxes of the open ones.
     void storeBoxes();
     void closeAll();
@@ -38,6 +51,8 @@ private:
     MenuActions::Pick pick_;
     WindowPositions& positions_;
     std::map<int, Open> open_;
+    Open editor_;
+    const Sequence* edited_ = nullptr;
 };
 
 }  // namespace trelvo::gui

@@ -80,6 +80,8 @@ public:
     // The view's own areas, for the shell and the tests.
     ArrangeLayout layout() const { return ArrangeLayout(project_.view, size()); }
     const ArrangeGestures& gestures() const { return gestures_; }
+    // The bar, time and marker displays in the top-left corner.
+    PositionDisplays& positionDisplays() { return *displays_; }
 
 Q_SIGNALS:
     // A double-click on the active sequence: the editor opens on it.

@@ -42,7 +42,7 @@ cp "$work/song.trelvo" "$work/work.trelvo"
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
-work=$1; trelvo=$2
+work=$1; trelvo=$2; cli=$3
 fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
 # Waits up to 10 s for a visible window with the name pattern; prints its id.
 await() {
@@ -80,7 +80,11 @@ sleep 0.3
 : >"$work/work.trelvo"
 xdotool key ctrl+s
 for _ in $(seq 50); do [ -s "$work/work.trelvo" ] && break; sleep 0.1; done
-cmp -s "$work/work.trelvo" "$work/expected.trelvo" || fail "Ctrl+S wrote something else"
+# The arrange view fits its track height to the window: apart from that,
+# the same project.
+same_song() { "$cli" dump "$1" | grep -v '"trackHeight"'; }
+[ "$(same_song "$work/work.trelvo")" = "$(same_song "$work/expected.trelvo")" ] ||
+  fail "Ctrl+S wrote something else"
 
 xdotool key ctrl+q
 question=$(await '^Message$') || fail "no quit question"
@@ -98,4 +102,4 @@ kill -0 "$pid" 2>/dev/null && fail "Yes did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 echo "ok"
 DRIVE
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$work" "$trelvo"
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$work" "$trelvo" "$cli"

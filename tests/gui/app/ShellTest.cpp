@@ -6,7 +6,12 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QAbstractSlider>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QUrl>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +26,11 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/MenuTable.h"
 #include "gui/app/ProgramShell.h"
+#include "gui/arrange/ArrangeView.h"
+#include "gui/draw/PenTable.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/PositionDisplays.h"
+#include "gui/transport/TransportBar.h"
 #include "midi/PlayerThread.h"
 #include "project/Project.h"
 #include "settings/WindowsConfig.h"
@@ -112,6 +122,34 @@ private:
     ProgramPaths paths_;
 };
 
+// Records the regions each widget of a window repaints.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget& window) {
+        window.installEventFilter(this);
+        for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    std::map<QObject*, QRegion> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A point inside the first sequence of a track, clear of its name and its
+// note dots (which sit between the name and the bottom edge).
+QPoint insideFirstSequence(const Project& project, const gui::ArrangeView& view, int track) {
+    const ArrangeLayout l = view.layout();
+    const Sequence* first = project.track(track).sequences;
+    return {l.tickToX(first->start) + 4, l.rowTop(track) + project.view.trackHeight - 4};
+}
+
+QWidget* openEditorWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "editorWindow" && widget->isVisible()) return widget;
+    return nullptr;
+}
+
 }  // namespace
 
 class ShellTest : public QObject {
@@ -127,6 +165,9 @@ private Q_SLOTS:
     void shiftWithALaneEntryShowsItInEveryTrack();
     void deletingATrackWithSequencesAsksFirst();
     void snapshotWritesTheMainWindowBox();
+    void theArrangeViewShowsTheSongBelowTheMenus();
+    void aPositionUpdateWhilePlayingRepaintsOnlyCursorsAndDisplays();
+    void aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses();
     // Last: a Yes ends the application's event loops for good.
     void closingAsksTheQuitQuestion();
 };
@@ -191,15 +232,17 @@ void ShellTest::ctrlSSavesWhatConvertingWrites() {
     Songs songs;
     const auto saved = songs.folder / "saved.trelvo";
     std::filesystem::copy_file(songs.project, saved);
-    // What trelvo-cli convert writes for the file.
+    Shell shell(songs, saved);
+    shell.startAndOpen();
+    // What trelvo-cli convert writes for the file, with the view state the
+    // arrange view fitted to the window (its track height).
     const auto converted = songs.folder / "converted.trelvo";
     {
         Project project;
         QVERIFY(openSong(project, songs.project));
+        project.view = shell.project().view;
         QVERIFY(writeSong(project, converted));
     }
-    Shell shell(songs, saved);
-    shell.startAndOpen();
     std::filesystem::resize_file(saved, 4);  // Save writes it anew
     QTest::keyClick(shell.window(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(test::readTextFile(saved), test::readTextFile(converted));
@@ -304,6 +347,129 @@ void ShellTest::snapshotWritesTheMainWindowBox() {
                              static_cast<std::int16_t>(outer.top()),
                              static_cast<std::int16_t>(outer.width()),
                              static_cast<std::int16_t>(outer.height())}));
+}
+
+void ShellTest::theArrangeViewShowsTheSongBelowTheMenus() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    MainWindow& window = *shell.window();
+    gui::ArrangeView& view = window.arrange();
+    const Project& project = shell.project();
+    QCOMPARE(window.centralWidget(), &view);
+    // One set of position displays, the view's own, in its corner.
+    const QList<PositionDisplays*> displays = window.findChildren<PositionDisplays*>();
+    QCOMPARE(displays.size(), 1);
+    QCOMPARE(displays.front()->parentWidget(), &view);
+    QCOMPARE(displays.front()->pos(), QPoint(0, 0));
+
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int shown = 0;
+    for (int track = 0; track < songs.tracks; ++track) {
+        if (project.track(track).sequences == nullptr) continue;
+        ++shown;
+        const QPoint at = insideFirstSequence(project, view, track);
+        const int pen = PenTable::channelPen(project.track(track).channel);
+        QCOMPARE(QColor(image.pixel(at)), PenTable::standard().color(pen));
+    }
+    QCOMPARE(shown, 2);
+
+    // Panels and scrollers follow a change of the window's size.
+    for (const QSize size : {QSize(900, 700), QSize(700, 420)}) {
+        window.resize(size);
+        QTRY_COMPARE(view.height(), size.height() - window.menuBar()->height());
+        const ArrangeLayout l = view.layout();
+        QCOMPARE(window.infoPanel().geometry().topLeft(), l.infoPanelRect().topLeft());
+        QCOMPARE(window.transportBar().geometry().topLeft(), l.transportBarRect().topLeft());
+        QScrollBar* beats = nullptr;
+        for (QScrollBar* bar : view.findChildren<QScrollBar*>())
+            if (bar->accessibleName() == "Beats") beats = bar;
+        QVERIFY(beats != nullptr);
+        QCOMPARE(beats->geometry(), l.horizontalScrollerRect());
+    }
+
+    // The main keys that zoom and scroll reach the view's slider and
+    // scroller.
+    auto control = [&view](const char* name) {
+        for (QAbstractSlider* slider : view.findChildren<QAbstractSlider*>())
+            if (slider->accessibleName() == name) return slider;
+        return static_cast<QAbstractSlider*>(nullptr);
+    };
+    const int zoom = project.view.arrangeZoom;
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(project.view.arrangeZoom > zoom);
+    QCOMPARE(control("Zoom")->value(), int(project.view.arrangeZoom));
+    QTest::keyClick(&window, Qt::Key_Right);
+    QVERIFY(project.view.arrangeLeftTick > 0);
+    QCOMPARE(control("Beats")->value(), project.view.arrangeLeftTick / 256);
+}
+
+void ShellTest::aPositionUpdateWhilePlayingRepaintsOnlyCursorsAndDisplays() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    Project& project = shell.project();
+    MainWindow& window = *shell.window();
+    gui::ArrangeView& view = window.arrange();
+    project.view.followSwitch = 0;
+    QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(project.playState.load(), PlayState::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(project.songPosition.load() > 0, 5000);
+    QTest::qWait(50);  // the Play button's and the menus' repaints are done
+
+    PaintSpy spy(window);
+    for (int step = 0; step < 5; ++step) {
+        project.songPosition.store(Tick{(step + 4) * 256});
+        shell.shell->servePositionSignal();
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(&window, Qt::Key_Space);  // stopped before the checks can fail
+
+    const QRect displays = window.positionDisplays().geometry();
+    QVERIFY(!spy.painted[&view].isEmpty());
+    for (const QRect& r : spy.painted[&view]) {
+        const bool cursor = r.width() <= 2;
+        QVERIFY2(cursor || displays.contains(r),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+    // Nothing else of the window but the displays and what they hold.
+    for (const auto& [widget, region] : spy.painted) {
+        if (widget == &view || region.isEmpty()) continue;
+        const auto* painted = qobject_cast<QWidget*>(widget);
+        QVERIFY2(painted == &window.positionDisplays() ||
+                     window.positionDisplays().isAncestorOf(painted),
+                 qPrintable(widget->metaObject()->className()));
+    }
+}
+
+void ShellTest::aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    Project& project = shell.project();
+    MainWindow& window = *shell.window();
+    gui::ArrangeView& view = window.arrange();
+    const Sequence& sequence = *project.track(1).sequences;
+    const QPoint at = insideFirstSequence(project, view, 1);
+    QVERIFY(openEditorWindow() == nullptr);
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at);  // marks it and makes it the active one
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at);
+    QPointer<QWidget> editor = openEditorWindow();
+    QVERIFY(editor != nullptr);
+    const QString expected = QStringLiteral("Editor [ %1: %2 ]")
+                                 .arg(project.track(1).name.c_str(), sequence.source().name.c_str());
+    QVERIFY2(editor->windowTitle().startsWith(expected), qPrintable(editor->windowTitle()));
+    QVERIFY(editor->findChild<QMenuBar*>() != nullptr);
+
+    // A second double-click brings the same window.
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at);
+    QCOMPARE(openEditorWindow(), editor.data());
+
+    // Its sequence goes: the window with it.
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QVERIFY(project.track(1).sequences == nullptr || project.track(1).sequences != &sequence);
+    QTRY_VERIFY(editor.isNull() || !editor->isVisible());
 }
 
 QTEST_MAIN(ShellTest)

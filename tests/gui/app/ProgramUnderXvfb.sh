@@ -9,6 +9,9 @@ trelvo=$1
 cli=$2
 # For sanitizer builds: what libraries below Qt keep is not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The X keyboard library reads a name of known length with strndup, which
+# the strict string check takes for an overrun.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 
 work=$(mktemp -d)
 jack_pid=

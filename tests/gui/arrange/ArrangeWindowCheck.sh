@@ -10,6 +10,9 @@ shot=${2:-}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$@"
 fi
+# The X keyboard library reads a name of known length with strndup, which
+# the strict string check of sanitizer builds takes for an overrun.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 out=$(mktemp)
 trap 'rm -f "$out" "$out.err"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true' EXIT
 QT_QPA_PLATFORM=xcb "$program" >"$out" 2>"$out.err" &
@@ -20,10 +23,11 @@ fail() {
   exit 1
 }
 # Sanitizer builds start slowly.
-for _ in $(seq 300); do grep -q ready "$out" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q ready "$out" && break; kill -0 "$pid" 2>/dev/null || fail "the program ended"; sleep 0.1; done
 window=""
 for _ in $(seq 300); do
   window=$(xdotool search --name "Trelvo Arrange Check" 2>/dev/null | head -1) && [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended"
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window"

@@ -66,19 +66,31 @@ xdotool search --onlyvisible --name '^Trelvo \[' >/dev/null 2>&1 && fail "main w
 main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "no main window"
 xdotool windowfocus --sync "$main"
 
-before=$(shot "$main" before)
+# The window may show before it has painted (slowly, in sanitizer builds):
+# the first picture is one with something on it.
+for _ in $(seq 100); do
+  before=$(shot "$main" before)
+  [ "$(convert "$work/before.png" -format '%[fx:mean>0.05]' info:)" = 1 ] && break
+  sleep 0.1
+done
 xdotool key space
 sleep 1.5
 playing=$(shot "$main" playing)
 [ "$before" != "$playing" ] || fail "the position did not move while playing"
 xdotool key space
-sleep 0.3
+# Sanitizer builds paint late: the last position update may come a while
+# after the key.
+sleep 1
 stopped=$(shot "$main" stopped)
 sleep 0.6
 [ "$stopped" = "$(shot "$main" still)" ] || fail "the position moved after Space stopped"
 xdotool key 0
-sleep 0.3
-[ "$before" = "$(shot "$main" rewound)" ] || fail "0 did not rewind"
+rewound=
+for _ in $(seq 50); do
+  if [ "$before" = "$(shot "$main" rewound)" ]; then rewound=1; break; fi
+  sleep 0.1
+done
+[ -n "$rewound" ] || fail "0 did not rewind"
 
 : >"$work/work.trelvo"
 xdotool key ctrl+s

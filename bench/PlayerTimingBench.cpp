@@ -65,6 +65,7 @@ constexpr double kStallPeriods = 1.5;
 constexpr int kStalls = 3;
 // After a missed cycle the output is judged again from this many periods on.
 constexpr int kRecoveryPeriods = 4;
+constexpr auto kWarmUp = 15s;
 constexpr int kDenseNotes = 2500;  // a note every 2 ticks: 5,000 events in 10 s
 constexpr std::size_t kCaptureCapacity = 8192;
 
@@ -273,6 +274,9 @@ bool timedRun(Load load, long busyCores) {
     SongEvents song = addNotes(rig.project(), kTimedNotes, 10, 400);
     const jack_nframes_t period = rig.capture().periodFrames();
 
+    // As in the program, whose router runs from start-up on, the frame
+    // clock has seen a few seconds of periods before the song plays.
+    std::this_thread::sleep_for(kWarmUp);
     rig.start();
     std::size_t stalls = 0;
     if (load == Load::Stalled) {
@@ -317,12 +321,36 @@ bool timedRun(Load load, long busyCores) {
             message.frame + static_cast<std::int64_t>(std::lround(timeline.shiftAt(message.frame)))));
         judged.push_back(!timeline.touched(message.frame, kRecoveryPeriods));
     }
+    // The dummy driver sleeps on the system's monotonic clock, the one the
+    // player reads, to the nominal period: its frames run at the nominal rate
+    // on that clock, exactly (the rate a fit through the capture's callbacks
+    // finds wanders by a few parts per million over a song, as their
+    // wake-up delays do).
     const std::vector<double> allErrors =
-        test::frameErrors(rig.project(), ticks, frames, timeline.rate());
+        test::frameErrors(rig.project(), ticks, frames, JackTestServer::kSampleRate);
     std::vector<double> errors;
     for (std::size_t i = 0; i < allErrors.size(); ++i)
         if (judged[i]) errors.push_back(allErrors[i]);
     const Spread spread = spreadOf(errors, percentile(errors, 0.5));
+    if (const char* dump = std::getenv("TRELVO_TIMING_DUMP")) {
+        const std::string base = std::string(dump) + "/" + std::to_string(period) + "-" + labelOf(load);
+        std::ofstream out(base + "-events.csv");
+        for (std::size_t i = 0; i < allErrors.size(); ++i)
+            out << static_cast<std::int32_t>(frames[i] - frames[0]) << "," << ticks[i] << ","
+                << allErrors[i] << "," << judged[i] << "\n";
+        std::ofstream cyc(base + "-cycles.csv");
+        for (const auto& c : rig.capture().cycles())
+            cyc << c.frame << "," << c.wallNs << "," << c.xruns << "\n";
+        const JackRouterCounts counts = rig.router().counts();
+        std::printf("timeline rate %.4f  router rate %.4f  frame clock locks %llu  router: "
+                    "dropped full %llu, too large %llu, refused %llu, periods skipped %llu\n",
+                    timeline.rate(), rig.router().frameRate(),
+                    static_cast<unsigned long long>(counts.frameClockLocks),
+                    static_cast<unsigned long long>(counts.droppedFull),
+                    static_cast<unsigned long long>(counts.droppedTooLarge),
+                    static_cast<unsigned long long>(counts.refused),
+                    static_cast<unsigned long long>(counts.periodsSkipped));
+    }
     // The pitch-bend centre is the one message besides the song's.
     const std::size_t lost = song.count - ticks.size();
     const std::size_t extra = others > 0 ? others - 1 : 0;
@@ -410,14 +438,16 @@ int main(int argc, char** argv) {
         "Player timing on private dummy JACK servers (%d Hz), player at realtime priority %d\n"
         "song: %d events on varied ticks, 120 bpm, %d bpm from tick %d (about 16 s)\n"
         "error = landed frame (less what xruns moved the frames by) - (anchor + the tick's time "
-        "on the tempo map x the rate the frames ran at on the clock), anchor = the median "
-        "offset; events within %d periods after a missed cycle are not judged\n"
+        "on the tempo map x the nominal rate), anchor = the median offset; events within %d "
+        "periods after a missed cycle are not judged; the router has run for %lld s when the "
+        "song starts\n"
         "busy: %ld busy loops at nice 19 (half the cores); stalls: %d times a client upstream of "
         "the router overruns by %.1f periods\n"
         "targets: p99 <= 1 frame, max <= 2 frames; no event lost, doubled or out of order; no "
         "xruns but in the stalled run\n",
         JackTestServer::kSampleRate, playerRealtimePriority(kDefaultPlayerPriority),
-        2 * kTimedNotes, kSecondTempo, kTempoChangeAt, kRecoveryPeriods, busyCores, kStalls,
+        2 * kTimedNotes, kSecondTempo, kTempoChangeAt, kRecoveryPeriods,
+        static_cast<long long>(kWarmUp.count()), busyCores, kStalls,
         kStallPeriods);
     bool met = true;
     for (const int period : periods) {

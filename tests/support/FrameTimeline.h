@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace trelvo::test {
 // behind real time by what was lost, and every frame after lies that much
 // earlier on the clock. Each period's lateness (its callback's time in
 // frames minus its first frame) is only ever larger than the true offset by
-// the wake-up delay, so the smallest lateness between two reported xruns is
-// that stretch's offset, and a period belongs to the stretch after an xrun
-// once its lateness is nearer that stretch's offset than the one before.
+// the wake-up delay, so the smallest latenesses between two reported xruns
+// give that stretch's offset, and a period belongs to the stretch after an
+// xrun once its lateness is nearer that stretch's offset than the one before.
 //
 // shiftAt(frame) is how many frames the clock ran ahead of the counter by
 // the period holding `frame`, since the first period: a landed frame plus
@@ -28,7 +29,7 @@ class FrameTimeline {
 public:
     struct Stretch {
         std::int64_t firstFrame = 0;  // unwrapped, from the first period's frame
-        double offset = 0;            // lateness of its earliest callback, in frames
+        double offset = 0;            // lateness of its earliest callbacks, in frames
     };
 
     FrameTimeline(const std::vector<JackCaptureClient::Cycle>& cycles, double sampleRate)
@@ -51,15 +52,23 @@ public:
                                    sampleRate / 1e9 -
                                static_cast<double>(frame));
         }
-        // One bin per count of xruns reported; its smallest lateness.
+        // One bin per count of xruns reported; its offset: the mean of its
+        // earliest fifth (a lone earliest callback wanders with the wake-up
+        // delays' floor).
         std::vector<std::size_t> binStart;
+        for (std::size_t i = 0; i < cycles.size(); ++i)
+            if (i == 0 || cycles[i].xruns != cycles[i - 1].xruns) binStart.push_back(i);
         std::vector<double> binOffset;
-        for (std::size_t i = 0; i < cycles.size(); ++i) {
-            if (i == 0 || cycles[i].xruns != cycles[i - 1].xruns) {
-                binStart.push_back(i);
-                binOffset.push_back(std::numeric_limits<double>::max());
-            }
-            binOffset.back() = std::min(binOffset.back(), lateness[i]);
+        for (std::size_t b = 0; b < binStart.size(); ++b) {
+            const std::size_t end = b + 1 < binStart.size() ? binStart[b + 1] : cycles.size();
+            std::vector<double> bin(lateness.begin() + static_cast<std::ptrdiff_t>(binStart[b]),
+                                    lateness.begin() + static_cast<std::ptrdiff_t>(end));
+            const std::size_t keep = std::max<std::size_t>(1, bin.size() / 5);
+            std::partial_sort(bin.begin(), bin.begin() + static_cast<std::ptrdiff_t>(keep), bin.end());
+            double sum = 0;
+            for (std::size_t i = 0; i < keep; ++i)
+                sum += bin[i];
+            binOffset.push_back(sum / static_cast<double>(keep));
         }
         // The xrun is reported after the periods it moved: move each
         // stretch's start back over the periods that already lie near it.
@@ -75,27 +84,53 @@ public:
             }
             if (b > 0) disturbances_.push_back({frames[first], frames[first]});
             // An xrun that moved nothing (a client was late, the driver was
-            // not): the same stretch goes on.
-            if (b > 0 && std::abs(binOffset[b] - stretches_.back().offset) < kSameOffset) continue;
+            // not): the same stretch goes on. Moves smaller than the router's
+            // own band are not told apart from the wake-ups' wander.
+            const double same = std::max(kSameOffset, static_cast<double>(period_) / 512);
+            if (b > 0 && std::abs(binOffset[b] - stretches_.back().offset) < same) continue;
             stretches_.push_back({frames[first], binOffset[b]});
         }
         // The rate the frames ran at on the clock, the moves taken out: the
         // clock the callbacks read and the one the server counts frames by
-        // need not run at quite the same rate. Through the earliest callback
-        // of each half of the record, the two nearest the true line.
-        if (cycles.size() >= 4) {
-            for (int round = 0; round < 3; ++round) {
-                std::size_t best[2] = {0, cycles.size() / 2};
-                for (std::size_t i = 0; i < cycles.size(); ++i) {
-                    std::size_t& half = best[i < cycles.size() / 2 ? 0 : 1];
-                    if (latenessAt(cycles, frames, i) < latenessAt(cycles, frames, half)) half = i;
+        // need not run at quite the same rate. A callback is only ever late,
+        // so the line runs along the earliest: least squares through all of
+        // them, then twice through the earliest fifth by the line before.
+        if (cycles.size() >= 8) {
+            std::vector<double> seconds;
+            std::vector<double> onLine;
+            for (std::size_t i = 0; i < cycles.size(); ++i) {
+                seconds.push_back(static_cast<double>(cycles[i].wallNs - cycles.front().wallNs) *
+                                  1e-9);
+                onLine.push_back(static_cast<double>(frames[i]) + shiftAt(cycles[i].frame));
+            }
+            std::vector<bool> kept(cycles.size(), true);
+            for (int pass = 0; pass < 3; ++pass) {
+                double count = 0, meanX = 0, meanY = 0;
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    if (!kept[i]) continue;
+                    count += 1;
+                    meanX += seconds[i];
+                    meanY += onLine[i];
                 }
-                const double seconds =
-                    static_cast<double>(cycles[best[1]].wallNs - cycles[best[0]].wallNs) * 1e-9;
-                if (seconds <= 0) break;
-                rate_ = (static_cast<double>(frames[best[1]]) + shiftAt(cycles[best[1]].frame) -
-                         static_cast<double>(frames[best[0]]) - shiftAt(cycles[best[0]].frame)) /
-                        seconds;
+                meanX /= count;
+                meanY /= count;
+                double variance = 0, covariance = 0;
+                for (std::size_t i = 0; i < kept.size(); ++i) {
+                    if (!kept[i]) continue;
+                    variance += (seconds[i] - meanX) * (seconds[i] - meanX);
+                    covariance += (seconds[i] - meanX) * (onLine[i] - meanY);
+                }
+                if (variance <= 0) break;
+                rate_ = covariance / variance;
+                std::vector<double> early;
+                for (std::size_t i = 0; i < kept.size(); ++i)
+                    early.push_back(onLine[i] - (meanY + rate_ * (seconds[i] - meanX)));
+                std::vector<double> sorted = early;
+                const std::size_t keep = std::max<std::size_t>(2, sorted.size() / 5);
+                std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                                 sorted.end(), std::greater<>());
+                for (std::size_t i = 0; i < kept.size(); ++i)
+                    kept[i] = early[i] >= sorted[keep - 1];
             }
         }
     }
@@ -142,14 +177,8 @@ public:
     }
 
 private:
-    double latenessAt(const std::vector<JackCaptureClient::Cycle>& cycles,
-                      const std::vector<std::int64_t>& frames, std::size_t i) const {
-        return static_cast<double>(cycles[i].wallNs - cycles.front().wallNs) * 1e-9 * rate_ -
-               static_cast<double>(frames[i]) - shiftAt(cycles[i].frame);
-    }
-
     // Frames of wake-up noise between the smallest latenesses of two bins.
-    static constexpr double kSameOffset = 2.0;
+    static constexpr double kSameOffset = 3.0;
 
     std::int64_t unwrap(std::uint32_t frame) const {
         return static_cast<std::int32_t>(frame - origin_);

@@ -2,103 +2,274 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace trelvo {
 
-void FrameClock::start(std::int64_t frame, std::int64_t time) noexcept {
-    ++locks_;
-    originTime_ = time;
-    originFrame_ = frame;
-    readings_ = 0;
-    meanSeconds_ = meanFrames_ = varSeconds_ = covariance_ = 0;
-    add(frame, time, 1);
-}
+namespace {
 
-void FrameClock::add(std::int64_t frame, std::int64_t time, double weight) noexcept {
-    ++readings_;
-    const double ds = static_cast<double>(time - originTime_) * 1e-9 - meanSeconds_;
-    const double df = static_cast<double>(frame - originFrame_) - meanFrames_;
-    meanSeconds_ += weight * ds;
-    meanFrames_ += weight * df;
-    varSeconds_ = (1 - weight) * (varSeconds_ + weight * ds * ds);
-    covariance_ = (1 - weight) * (covariance_ + weight * ds * df);
-}
+// Fewer slots than this make no fit: the line runs through the earliest.
+constexpr std::size_t kFewestForFit = 5;
 
-double FrameClock::rate() const noexcept {
-    const double nominal = settings_.sampleRate;
-    if (varSeconds_ <= 0) return nominal;
-    // Over a short span the readings' wobble looks like a rate: the fitted
-    // rate counts by how much the span outgrows rateSpanSeconds.
-    const double prior = settings_.rateSpanSeconds * settings_.rateSpanSeconds / 12;
-    const double fitted = nominal + (covariance_ - nominal * varSeconds_) / (varSeconds_ + prior);
-    const double limit = nominal * settings_.maxRateDeviation;
-    return std::clamp(fitted, nominal - limit, nominal + limit);
-}
+}  // namespace
 
-double FrameClock::predict(std::int64_t time) const noexcept {
-    const double seconds = static_cast<double>(time - originTime_) * 1e-9;
-    return static_cast<double>(originFrame_) + meanFrames_ + rate() * (seconds - meanSeconds_);
+void FrameClock::xrunReported() noexcept {
+    xrunChecks_ = settings_.xrunReadings;
+    xrunBestOff_ = -std::numeric_limits<double>::infinity();
 }
 
 void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept {
     if (!started_) {
         started_ = true;
-        unwrapped_ = reading.frame;
-        start(unwrapped_, reading.time);
-    } else {
-        unwrapped_ += static_cast<std::int32_t>(reading.frame - lastFrame_);
-        const double off = static_cast<double>(unwrapped_) - predict(reading.time);
-        if (xrunChecks_ > 0) {
-            --xrunChecks_;
+        ++locks_;
+        originTime_ = reading.time;
+        originFrame_ = reading.frame;
+        lastFrame_ = reading.frame;
+        rate_ = lineRate_ = settings_.sampleRate;
+        slotStart_ = blockStart_ = 0;
+        slotBest_ = {};
+        publish(reading, 0);
+        return;
+    }
+    unwrapped_ += static_cast<std::int32_t>(reading.frame - lastFrame_);
+    lastFrame_ = reading.frame;
+    const double seconds = static_cast<double>(reading.time - originTime_) * 1e-9;
+    const Point at{seconds, static_cast<double>(unwrapped_)};
+    // Above 0: the reading lies earlier than the line.
+    const double off = at.frames - lineAt(seconds);
+
+    if (xrunChecks_ > 0) {
+        if (off > xrunBestOff_) {
+            xrunBestOff_ = off;
+            xrunBestAt_ = at;
+        }
+        if (--xrunChecks_ == 0) {
             const double band = std::max(settings_.xrunRelockFrames, frames / 512.0);
-            const int side = off > band ? 1 : off < -band ? -1 : 0;
-            if (side == 0 || (xrunOff_ != 0 && side != (xrunOff_ > 0 ? 1 : -1))) {
-                xrunChecks_ = 0;  // on the line: nothing moved
-                xrunOff_ = 0;
-            } else {
-                if (xrunOff_ == 0) {
-                    xrunFrame_ = unwrapped_;
-                    xrunTime_ = reading.time;
-                }
-                xrunOff_ += side;
-                if (std::abs(xrunOff_) == settings_.xrunReadings) {
-                    // Moved: the readings since the xrun make the new line.
-                    xrunChecks_ = 0;
-                    xrunOff_ = 0;
-                    suspect_ = false;
-                    start(xrunFrame_, xrunTime_);
-                    add(unwrapped_, reading.time, 0.5);
-                    lastFrame_ = reading.frame;
-                    lastTime_ = reading.time;
-                    mapping_ = {reading.time, predict(reading.time), rate() * 1e-9};
-                    return;
-                }
+            if (xrunBestOff_ < -band) {
+                move(xrunBestAt_);
+                publish(reading, seconds);
+                return;
             }
         }
-        if (std::abs(off) <= settings_.relockFrames) {
-            suspect_ = false;
-            const double elapsed =
-                std::max<double>(0, static_cast<double>(reading.time - lastTime_) * 1e-9);
-            // Equal weights until the window is full, then an exponential fade.
-            const double weight =
-                std::min(1.0, std::max(1.0 / static_cast<double>(readings_ + 1),
-                                       elapsed / settings_.windowSeconds));
-            add(unwrapped_, reading.time, weight);
-        } else if (suspect_) {
-            // Two in a row: the server's frames moved against the clock.
-            suspect_ = false;
-            start(suspectFrame_, suspectTime_);
-            add(unwrapped_, reading.time, 0.5);
+    }
+    if (off > settings_.relockFrames) {
+        if (suspect_) {
+            move(off < suspectOff_ ? at : suspectAt_);
         } else {
             suspect_ = true;
-            suspectFrame_ = unwrapped_;
-            suspectTime_ = reading.time;
+            suspectOff_ = off;
+            suspectAt_ = at;
             ++outliers_;
         }
+        publish(reading, seconds);
+        return;
     }
-    lastFrame_ = reading.frame;
-    lastTime_ = reading.time;
-    mapping_ = {reading.time, predict(reading.time), rate() * 1e-9};
+    suspect_ = false;
+    if (off < -settings_.relockFrames) {
+        if (lateRun_ == 0 || off > lateBestOff_) {
+            lateBestOff_ = off;
+            lateBestAt_ = at;
+        }
+        if (++lateRun_ >= settings_.lateReadings) {
+            move(lateBestAt_);
+            publish(reading, seconds);
+            return;
+        }
+    } else {
+        lateRun_ = 0;
+    }
+
+    // Long periods: a slot each.
+    const double slotLength =
+        std::max(settings_.slotSeconds, 0.5 * frames / settings_.sampleRate);
+    if (seconds - slotStart_ >= slotLength) {
+        closeSlot(seconds);
+        slotStart_ = seconds;
+        slotBest_ = at;
+    } else if (at.frames - lineRate_ * at.seconds > slotBest_.frames - lineRate_ * slotBest_.seconds) {
+        slotBest_ = at;
+    }
+    if (slotCount_ == 0) {
+        // Nothing to fit yet: through the earliest reading.
+        lineSeconds_ = slotBest_.seconds;
+        lineFrames_ = slotBest_.frames;
+    }
+    publish(reading, seconds);
+}
+
+void FrameClock::closeSlot(double now) noexcept {
+    if (slotCount_ == kSlots) {
+        slotHead_ = (slotHead_ + 1) % kSlots;
+        --slotCount_;
+    }
+    slots_[(slotHead_ + slotCount_) % kSlots] = slotBest_;
+    ++slotCount_;
+    while (slotCount_ > 1 && slots_[slotHead_].seconds < now - settings_.windowSeconds) {
+        slotHead_ = (slotHead_ + 1) % kSlots;
+        --slotCount_;
+    }
+    if (blockSlotCount_ < kSlots) blockSlots_[blockSlotCount_++] = slotBest_;
+    if (now - blockStart_ >= settings_.blockSeconds) {
+        closeBlock();
+        blockStart_ = now;
+    }
+    fitLine();
+}
+
+void FrameClock::fitLine() noexcept {
+    const std::size_t n = slotCount_;
+    auto slot = [&](std::size_t i) -> const Point& { return slots_[(slotHead_ + i) % kSlots]; };
+    const double nominal = settings_.sampleRate;
+    const double limit = nominal * settings_.maxRateDeviation;
+    if (n < kFewestForFit) {
+        std::size_t earliest = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (slot(i).frames - rate_ * slot(i).seconds >
+                slot(earliest).frames - rate_ * slot(earliest).seconds) {
+                earliest = i;
+            }
+        }
+        lineSeconds_ = slot(earliest).seconds;
+        lineFrames_ = slot(earliest).frames;
+        lineRate_ = rate_;
+        return;
+    }
+    const auto keep = static_cast<std::size_t>(
+        std::max(2.0, std::ceil(static_cast<double>(n) * settings_.keptShare)));
+    const double prior = settings_.rateSeconds * settings_.rateSeconds / 12;
+    std::fill_n(kept_.begin(), n, true);
+    // Through all slots, then twice through the earliest of them by the
+    // line before.
+    for (int pass = 0; pass < 3; ++pass) {
+        double count = 0;
+        double meanSeconds = 0;
+        double meanFrames = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!kept_[i]) continue;
+            count += 1;
+            meanSeconds += slot(i).seconds;
+            meanFrames += slot(i).frames;
+        }
+        meanSeconds /= count;
+        meanFrames /= count;
+        double variance = 0;
+        double covariance = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!kept_[i]) continue;
+            const double ds = slot(i).seconds - meanSeconds;
+            variance += ds * ds;
+            covariance += ds * (slot(i).frames - meanFrames);
+        }
+        variance /= count;
+        covariance /= count;
+        const double fitted = rate_ + (covariance - rate_ * variance) / (variance + prior);
+        lineSeconds_ = meanSeconds;
+        lineFrames_ = meanFrames;
+        lineRate_ = std::clamp(fitted, nominal - limit, nominal + limit);
+        if (pass == 2) break;
+        for (std::size_t i = 0; i < n; ++i)
+            scratch_[i] = slot(i).frames - lineAt(slot(i).seconds);
+        std::nth_element(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                         scratch_.begin() + static_cast<std::ptrdiff_t>(n), std::greater<>());
+        const double threshold = scratch_[keep - 1];
+        for (std::size_t i = 0; i < n; ++i)
+            kept_[i] = slot(i).frames - lineAt(slot(i).seconds) >= threshold;
+    }
+}
+
+void FrameClock::closeBlock() noexcept {
+    const std::size_t n = blockSlotCount_;
+    blockSlotCount_ = 0;
+    if (n == 0) return;
+    const double nominal = settings_.sampleRate;
+    double meanSeconds = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        meanSeconds += blockSlots_[i].seconds;
+        scratch_[i] = blockSlots_[i].frames - nominal * blockSlots_[i].seconds;
+    }
+    const auto keep = static_cast<std::size_t>(
+        std::max(1.0, std::ceil(static_cast<double>(n) * settings_.keptShare)));
+    std::nth_element(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                     scratch_.begin() + static_cast<std::ptrdiff_t>(n), std::greater<>());
+    double earliest = 0;
+    for (std::size_t i = 0; i < keep; ++i)
+        earliest += scratch_[i];
+    if (blockCount_ == kBlocks) {
+        blockHead_ = (blockHead_ + 1) % kBlocks;
+        --blockCount_;
+    }
+    blocks_[(blockHead_ + blockCount_) % kBlocks] = {meanSeconds / static_cast<double>(n),
+                                                      earliest / static_cast<double>(keep)};
+    ++blockCount_;
+    fitRate();
+}
+
+void FrameClock::fitRate() noexcept {
+    const std::size_t n = blockCount_;
+    const double nominal = settings_.sampleRate;
+    if (n < 3) {
+        rate_ = nominal;
+        return;
+    }
+    auto block = [&](std::size_t i) -> const Point& { return blocks_[(blockHead_ + i) % kBlocks]; };
+    const auto count = static_cast<double>(n);
+    double meanSeconds = 0;
+    double meanFrames = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        meanSeconds += block(i).seconds;
+        meanFrames += block(i).frames;
+    }
+    meanSeconds /= count;
+    meanFrames /= count;
+    double variance = 0;
+    double covariance = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double ds = block(i).seconds - meanSeconds;
+        variance += ds * ds;
+        covariance += ds * (block(i).frames - meanFrames);
+    }
+    if (variance <= 0) return;
+    // Frames per second off the nominal rate, and how surely: the blocks'
+    // scatter around their line. An offset the scatter could make counts
+    // for little, a clear one in full.
+    const double slope = covariance / variance;
+    double scatter = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r =
+            block(i).frames - meanFrames - slope * (block(i).seconds - meanSeconds);
+        scatter += r * r;
+    }
+    const double slopeVariance = scatter / (count - 2) / variance;
+    const double doubt = settings_.rateSignificance * settings_.rateSignificance * slopeVariance;
+    const double share = slope != 0 ? std::max(0.0, 1 - doubt / (slope * slope)) : 0;
+    const double limit = nominal * settings_.maxRateDeviation;
+    rate_ = std::clamp(nominal + share * slope, nominal - limit, nominal + limit);
+}
+
+void FrameClock::move(const Point& at) noexcept {
+    const double frames = at.frames - lineAt(at.seconds);
+    ++locks_;
+    suspect_ = false;
+    xrunChecks_ = 0;
+    lateRun_ = 0;
+    // The rate holds across the move: its points move with the frames.
+    for (std::size_t i = 0; i < blockCount_; ++i)
+        blocks_[(blockHead_ + i) % kBlocks].frames += frames;
+    blockSlotCount_ = 0;
+    blockStart_ = at.seconds;
+    slotCount_ = 0;
+    slotHead_ = 0;
+    slotStart_ = at.seconds;
+    slotBest_ = at;
+    lineSeconds_ = at.seconds;
+    lineFrames_ = at.frames;
+    lineRate_ = rate_;
+}
+
+void FrameClock::publish(const Reading& reading, double seconds) noexcept {
+    mapping_ = {reading.time, static_cast<double>(originFrame_) + lineAt(seconds),
+                lineRate_ * 1e-9};
 }
 
 }  // namespace trelvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/jack/FrameMapping.h"
@@ -7,41 +9,61 @@
 namespace trelvo {
 
 // The process callback's line from times on the router's clock to the
-// server's frames. Each period brings JACK's own estimate of when its first
-// frame began (its delay-locked loop, moved onto the router's clock); that
-// estimate wobbles by a frame or two from period to period, more with long
-// periods, so the line is a least-squares fit over the last few seconds of
-// readings (exponentially weighted), evaluated at the latest one: within a
-// fraction of a frame of the server's true line at any period, and never a
-// jump between consecutive periods. Its rate starts at the nominal one and
-// follows the fit as the readings span seconds: the clock the router reads
-// and the one the server counts frames by need not run at the same rate.
+// server's frames.
+//
+// Each period brings a reading: its first frame and the time the callback
+// began. A callback never begins before its period did, only later, by a
+// wake-up delay that is small most of the time and now and then large (the
+// thread waited for a core). So the line lies along the earliest readings,
+// not through the middle of them: the readings are grouped into slots of
+// `slotSeconds` (a period, if longer), each slot keeps its earliest reading,
+// and the line is a least-squares fit through the earliest `keptShare` of
+// the slots of the last `windowSeconds`. Averaging over that many slots
+// keeps the line within a fraction of a frame of the server's at any
+// period, and the readings' heavy tail of late wake-ups never reaches it.
+//
+// The rate: the clock the router reads and the one the server counts frames
+// by need not run at the same rate (a sound card's crystal is off by some
+// parts per million). The window's fit leans towards a long-term rate, learnt
+// over minutes from blocks of `blockSeconds`, its own rate counting for
+// little over less than `rateSeconds`. The long-term rate leaves the nominal
+// one by as much as the blocks show clearly (`rateSignificance` standard
+// errors), so the wake-up delays' slow wander is not mistaken for a rate.
 //
 // Periods the callback never saw (the server skipped them) leave the
 // readings on the same line: the frame counter and the clock both moved on.
 // When the server's frames really move against the clock (a driver that
-// fell behind and starts afresh), the readings leave the line: two readings
-// in a row further off than `relockFrames` start a new fit from them, so the
-// clock locks again within a few periods. A single reading that far off is
-// left out. After the server reported an xrun, smaller moves count too:
-// `xrunReadings` readings in a row off to one side by more than
-// `xrunRelockFrames` (at least; more with long periods, whose readings
-// wander further) start a new fit.
+// fell behind and starts afresh), the line moves with them:
+//   - two readings in a row earlier than the line by more than
+//     `relockFrames` (impossible on the line) move it up to them; a single
+//     one is left out as an outlier;
+//   - after the server reported an xrun, the earliest of the next
+//     `xrunReadings` readings tells whether the frames fell behind: later
+//     than the line by more than `xrunRelockFrames` (or a 512th of the
+//     period, if more), it moves the line down to it;
+//   - without an xrun reported, `lateReadings` readings in a row later than
+//     the line by more than `relockFrames` move it down to the earliest.
+// Either way the long-term rate is kept.
 //
 // Nothing here allocates or blocks: it runs inside the realtime callback.
 class FrameClock {
 public:
     struct Settings {
         double sampleRate = 48000;    // frames per second, nominal
-        double windowSeconds = 30;    // of the fit
-        double relockFrames = 8;      // readings further off than this leave the line
-        double maxRateDeviation = 1e-3;  // the fitted rate stays within this of the nominal one
-        double rateSpanSeconds = 1;   // a rate fitted over less counts for little
-        double xrunRelockFrames = 2;  // after an xrun; or a 512th of the period, if more
-        int xrunReadings = 3;
+        double windowSeconds = 30;    // of the line's fit
+        double slotSeconds = 1.0 / 32;
+        double keptShare = 0.2;       // of the slots, the earliest
+        double blockSeconds = 4;      // of the long-term rate's points
+        double rateSeconds = 30;      // the window's own rate counts for little over less
+        double rateSignificance = 2;  // the long-term rate's offset, in its standard errors
+        double maxRateDeviation = 1e-3;  // the rate stays within this of the nominal one
+        double relockFrames = 8;
+        double xrunRelockFrames = 4;
+        int xrunReadings = 8;
+        int lateReadings = 16;
     };
 
-    // One period: its first frame and the time that frame began.
+    // One period: its first frame and the time its callback began.
     struct Reading {
         std::uint32_t frame = 0;
         std::int64_t time = 0;
@@ -54,20 +76,36 @@ public:
     void observe(const Reading& reading, std::uint32_t frames) noexcept;
     // The server reported an xrun: the next readings tell whether its
     // frames moved against the clock.
-    void xrunReported() noexcept { xrunChecks_ = settings_.xrunReadings; xrunOff_ = 0; }
+    void xrunReported() noexcept;
 
     // The line for the period of the latest reading.
     const FrameMapping& mapping() const noexcept { return mapping_; }
-    // How often a fit was started, the first one included.
+    // How often the line was set: the first time and each move.
     std::uint64_t locks() const noexcept { return locks_; }
-    // Readings left out as lying off the line.
+    // Single readings left out as lying too early for the line.
     std::uint64_t outliers() const noexcept { return outliers_; }
+    // Frames per second, as learnt.
+    double rate() const noexcept { return rate_; }
 
 private:
-    void start(std::int64_t frame, std::int64_t time) noexcept;
-    void add(std::int64_t frame, std::int64_t time, double weight) noexcept;
-    double predict(std::int64_t time) const noexcept;
-    double rate() const noexcept;  // frames per second
+    // Seconds and frames from the first reading.
+    struct Point {
+        double seconds = 0;
+        double frames = 0;
+    };
+    static constexpr std::size_t kSlots = 1024;  // 30 s of 1/32 s, with room
+    static constexpr std::size_t kBlocks = 256;  // 17 minutes of 4 s
+
+    double lineAt(double seconds) const noexcept {
+        return lineFrames_ + lineRate_ * (seconds - lineSeconds_);
+    }
+    void closeSlot(double now) noexcept;
+    void fitLine() noexcept;
+    void closeBlock() noexcept;
+    void fitRate() noexcept;
+    // The frames moved against the clock: the line moves to `at`.
+    void move(const Point& at) noexcept;
+    void publish(const Reading& reading, double seconds) noexcept;
 
     Settings settings_;
     bool started_ = false;
@@ -75,26 +113,48 @@ private:
     std::uint64_t outliers_ = 0;
     FrameMapping mapping_;
     std::uint32_t lastFrame_ = 0;
-    std::int64_t unwrapped_ = 0;  // lastFrame_, counted on without wrapping
-    std::int64_t lastTime_ = 0;
-    // An off reading waiting for a second one to agree.
-    bool suspect_ = false;
-    std::int64_t suspectFrame_ = 0;
-    std::int64_t suspectTime_ = 0;
-    // Readings left to look at after an xrun, and how many in a row lay off
-    // to one side (its sign), the first of them kept.
-    int xrunChecks_ = 0;
-    int xrunOff_ = 0;
-    std::int64_t xrunFrame_ = 0;
-    std::int64_t xrunTime_ = 0;
-    // The fit, in seconds and frames from its origin.
+    std::int64_t unwrapped_ = 0;  // frames since the first reading
     std::int64_t originTime_ = 0;
-    std::int64_t originFrame_ = 0;
-    std::uint64_t readings_ = 0;
-    double meanSeconds_ = 0;
-    double meanFrames_ = 0;
-    double varSeconds_ = 0;
-    double covariance_ = 0;
+    std::uint32_t originFrame_ = 0;
+
+    // The line: frames at `lineSeconds_`, and its rate.
+    double lineSeconds_ = 0;
+    double lineFrames_ = 0;
+    double lineRate_ = 0;
+    double rate_ = 0;  // long-term
+
+    // The open slot and its earliest reading.
+    double slotStart_ = 0;
+    Point slotBest_;
+    // Closed slots, oldest first: a ring.
+    std::array<Point, kSlots> slots_{};
+    std::size_t slotHead_ = 0;
+    std::size_t slotCount_ = 0;
+    std::array<double, kSlots> scratch_{};
+    std::array<bool, kSlots> kept_{};
+
+    // The long-term rate's points: a block's mean time and its earliest
+    // slots' frames less the nominal rate's; the open block's slots.
+    double blockStart_ = 0;
+    std::array<Point, kSlots> blockSlots_{};
+    std::size_t blockSlotCount_ = 0;
+    std::array<Point, kBlocks> blocks_{};
+    std::size_t blockHead_ = 0;
+    std::size_t blockCount_ = 0;
+
+    // An early reading waiting for a second one to agree.
+    bool suspect_ = false;
+    double suspectOff_ = 0;
+    Point suspectAt_;
+    // Readings in a row later than the line by more than relockFrames, and
+    // the earliest of them.
+    int lateRun_ = 0;
+    double lateBestOff_ = 0;
+    Point lateBestAt_;
+    // After an xrun: readings left to look at, and the earliest so far.
+    int xrunChecks_ = 0;
+    double xrunBestOff_ = 0;
+    Point xrunBestAt_;
 };
 
 }  // namespace trelvo

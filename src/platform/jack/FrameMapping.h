@@ -22,6 +22,15 @@ struct FrameMapping {
         return static_cast<std::uint32_t>(
             static_cast<std::int64_t>(std::floor(exactFrameOf(due) + 0.5)));
     }
+    // The time `frame` (the server's counter, within 2^31 frames of the
+    // line's) lies at on this line.
+    std::int64_t timeOf(std::uint32_t counter) const noexcept {
+        const double whole = std::floor(frame);
+        const auto wrapped = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
+        const double frames = static_cast<double>(static_cast<std::int32_t>(counter - wrapped)) -
+                              (frame - whole);
+        return time + std::llround(frames / framesPerNs);
+    }
     FrameMapping shifted(double frames) const noexcept {
         return {time, frame + frames, framesPerNs};
     }

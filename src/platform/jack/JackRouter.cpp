@@ -18,9 +18,6 @@ constexpr auto kCloseWait = std::chrono::milliseconds(250);
 // Long messages one period can carry, besides the short ones.
 constexpr std::size_t kLongPerPeriod = 64;
 constexpr std::size_t kDueBytes = sizeof(std::int64_t);
-// A reading of the two clocks is taken again when they were read further
-// apart than this (the thread was interrupted in between).
-constexpr std::int64_t kTightReadingNs = 2000;
 
 bool validPort(int port) {
     return port >= 0 && port < kRouterPorts;
@@ -116,6 +113,7 @@ JackRouterCounts JackRouter::counts() const {
     counts.refused = refused_.load();
     counts.periodsSkipped = periodsSkipped_.load();
     counts.periodsRepeated = periodsRepeated_.load();
+    counts.frameClockLocks = frameClockLocks_.load();
     return counts;
 }
 
@@ -219,23 +217,6 @@ bool JackRouter::inputOpen(int port) const {
     return validPort(port) && inputs_[static_cast<std::size_t>(port)].port.load() != nullptr;
 }
 
-std::int64_t JackRouter::jackMinusClockNs() const noexcept {
-    std::int64_t best = 0;
-    std::int64_t bestSpan = -1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::int64_t before = clock_.now().count();
-        const jack_time_t jack = jack_get_time();
-        const std::int64_t after = clock_.now().count();
-        const std::int64_t span = after - before;
-        if (bestSpan < 0 || span < bestSpan) {
-            bestSpan = span;
-            best = static_cast<std::int64_t>(jack) * 1000 - (before + span / 2);
-        }
-        if (span <= kTightReadingNs) break;
-    }
-    return best;
-}
-
 bool JackRouter::send(int port, ClockTime due, std::span<const std::uint8_t> message) {
     if (!validPort(port) || message.empty()) return false;
     OutputLink& link = *outputs_[static_cast<std::size_t>(port)];
@@ -331,23 +312,16 @@ void JackRouter::shutdownThunk(void* self) {
 }
 
 void JackRouter::observeCycle(std::uint32_t start, jack_nframes_t frames,
-                              std::int64_t jackMinusClock) noexcept {
+                              std::int64_t entered) noexcept {
     if (xrunSeen_.exchange(false, std::memory_order_acq_rel)) frameClock_.xrunReported();
-    jack_nframes_t first = 0;
-    jack_time_t startUs = 0;
-    jack_time_t nextUs = 0;
-    float periodUs = 0;
-    if (jack_get_cycle_times(client_, &first, &startUs, &nextUs, &periodUs) != 0) {
-        // No loop of its own to ask: the period's start by JACK's mapping.
-        first = start;
-        startUs = jack_frames_to_time(client_, start);
-    }
-    frameClock_.observe({first, static_cast<std::int64_t>(startUs) * 1000 - jackMinusClock},
-                        frames);
+    frameClock_.observe({start, entered}, frames);
     frameRate_.store(frameClock_.mapping().framesPerNs * 1e9, std::memory_order_relaxed);
+    frameClockLocks_.store(frameClock_.locks(), std::memory_order_relaxed);
 }
 
 void JackRouter::process(jack_nframes_t frames) noexcept {
+    // First: the later in the callback, the further from the period's start.
+    const std::int64_t entered = clock_.now().count();
     const std::uint32_t start = jack_last_frame_time(client_);
     if (started_ && start != nextStart_) {
         const auto ahead = static_cast<std::int32_t>(start - nextStart_);
@@ -360,16 +334,15 @@ void JackRouter::process(jack_nframes_t frames) noexcept {
     }
     started_ = true;
     nextStart_ = start + frames;
-    const std::int64_t offset = jackMinusClockNs();
-    observeCycle(start, frames, offset);
-    const FrameMapping mapping =
-        frameClock_.mapping().shifted(delayFrames_.load(std::memory_order_relaxed));
+    observeCycle(start, frames, entered);
+    const FrameMapping& line = frameClock_.mapping();
+    const FrameMapping mapping = line.shifted(delayFrames_.load(std::memory_order_relaxed));
     for (auto& link : outputs_)
         processOutput(*link, start, frames, mapping);
     if (sink_.load() != nullptr) {
         for (int i = 0; i < kRouterPorts; ++i) {
             jack_port_t* port = inputs_[static_cast<std::size_t>(i)].port.load();
-            if (port != nullptr) processInput(i, port, start, frames, offset);
+            if (port != nullptr) processInput(i, port, start, frames, line);
         }
     }
     cycles_.fetch_add(1);
@@ -426,15 +399,15 @@ void JackRouter::processOutput(OutputLink& link, std::uint32_t start, jack_nfram
 }
 
 void JackRouter::processInput(int index, jack_port_t* port, std::uint32_t start,
-                              jack_nframes_t frames, std::int64_t jackMinusClock) noexcept {
+                              jack_nframes_t frames, const FrameMapping& mapping) noexcept {
     MidiInputSink* sink = sink_.load();
     void* buffer = jack_port_get_buffer(port, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     for (std::uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event{};
         if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
-        const jack_time_t at = jack_frames_to_time(client_, start + event.time);
-        const ClockTime arrival(static_cast<std::int64_t>(at) * 1000 - jackMinusClock);
+        // On the same line as the output: what was recorded plays back where it came in.
+        const ClockTime arrival(mapping.timeOf(start + event.time));
         sink->midiArrived(index, arrival, {event.buffer, event.size});
     }
 }

@@ -44,6 +44,7 @@ struct JackRouterCounts {
     std::uint64_t refused = 0;  // sends turned back: queue or long-message ring full
     std::uint64_t periodsSkipped = 0;   // periods the server never called the callback for
     std::uint64_t periodsRepeated = 0;  // callbacks for a period already seen
+    std::uint64_t frameClockLocks = 0;  // the frame clock's line set or moved
 };
 
 // The routing service on JACK MIDI: one client; the clusters are the MIDI
@@ -136,17 +137,15 @@ private:
     static int bufferSizeThunk(jack_nframes_t frames, void* self);
     static void shutdownThunk(void* self);
     void process(jack_nframes_t frames) noexcept;
-    // Feeds the frame clock with JACK's estimate of this period's start.
-    void observeCycle(std::uint32_t start, jack_nframes_t frames,
-                      std::int64_t jackMinusClock) noexcept;
+    // Feeds the frame clock with this period's first frame and the time
+    // the callback began (`entered`, on the router's clock).
+    void observeCycle(std::uint32_t start, jack_nframes_t frames, std::int64_t entered) noexcept;
     void processOutput(OutputLink& link, std::uint32_t start, jack_nframes_t frames,
                        const FrameMapping& mapping) noexcept;
     void processInput(int index, jack_port_t* port, std::uint32_t start, jack_nframes_t frames,
-                      std::int64_t jackMinusClock) noexcept;
+                      const FrameMapping& mapping) noexcept;
     void setPeriod(jack_nframes_t frames) noexcept;
 
-    // JACK time minus the router's clock, in nanoseconds, read together.
-    std::int64_t jackMinusClockNs() const noexcept;
     // Until `count` more cycles have ended; false at the deadline or when
     // the server is gone.
     bool waitCycles(std::uint64_t count, std::chrono::steady_clock::time_point deadline) const;
@@ -170,6 +169,7 @@ private:
     std::atomic<std::uint64_t> refused_{0};
     std::atomic<std::uint64_t> periodsSkipped_{0};
     std::atomic<std::uint64_t> periodsRepeated_{0};
+    std::atomic<std::uint64_t> frameClockLocks_{0};
     std::uint32_t nextStart_ = 0;  // the callback's own
     bool started_ = false;         // the callback's own
     FrameClock frameClock_;  // the callback's own

@@ -207,7 +207,8 @@ class FrameRecordingSink final : public MidiInputSink {
 public:
     struct Arrival {
         int port = -1;
-        jack_nframes_t frame = 0;
+        ClockTime time{};
+        jack_nframes_t frame = 0;  // by the server's own time-to-frame mapping
         std::vector<std::uint8_t> bytes;
     };
 
@@ -223,6 +224,7 @@ public:
         if (index == arrivals_.size() || bytes.size() > 64) return;
         Arrival& entry = arrivals_[index];
         entry.port = inputPort;
+        entry.time = arrival;
         entry.frame = capture_.frameOfClockTime(arrival, clock_);
         entry.bytes.assign(bytes.begin(), bytes.end());
         count_.store(index + 1, std::memory_order_release);
@@ -238,10 +240,14 @@ private:
     std::atomic<std::size_t> count_{0};
 };
 
-TEST_F(JackRouterTest, InputArrivesWithATimeThatConvertsBackToItsFrame) {
+TEST_F(JackRouterTest, InputArrivesWithATimeThatSendsBackToItsFrame) {
+    // A router just opened fits its line from a few callbacks, which moves
+    // it by frames from period to period; after two seconds it holds still.
+    std::this_thread::sleep_for(2s);
     FrameRecordingSink sink(*capture_, clock_);
     router_->setInputSink(&sink);
     ASSERT_TRUE(router_->openInput(3, kCaptureOut));
+    ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
 
     const jack_nframes_t first = capture_->frameNow() + 3 * capture_->periodFrames();
     const std::vector<std::vector<std::uint8_t>> messages = {
@@ -255,10 +261,35 @@ TEST_F(JackRouterTest, InputArrivesWithATimeThatConvertsBackToItsFrame) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_EQ(sink.count(), messages.size()) << troubles();
+    // The router's line runs along its earliest callbacks, the server's
+    // mapping through the middle of its driver's wake-ups: near, not equal.
     for (std::size_t i = 0; i < messages.size(); ++i) {
         EXPECT_EQ(sink[i].port, 3);
-        EXPECT_EQ(sink[i].frame, frames[i]) << "message " << i;
+        EXPECT_NEAR(static_cast<double>(static_cast<std::int32_t>(sink[i].frame - frames[i])), 0,
+                    64)
+            << "message " << i;
         EXPECT_EQ(sink[i].bytes, messages[i]);
+    }
+
+    // Sent back out at the times they came in (ten periods on, so that none
+    // is late), they land on the frames they came in on, the output delay
+    // and the ten periods later: input and output share one line.
+    const std::uint32_t later = 10 * capture_->periodFrames();
+    const auto tenPeriods = std::chrono::nanoseconds(
+        std::llround(1e9 * later / static_cast<double>(JackTestServer::kSampleRate)));
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        ASSERT_TRUE(router_->send(0, sink[i].time + tenPeriods, messages[i]));
+    ASSERT_TRUE(capture_->waitForCount(messages.size(), 2s)) << troubles();
+    // The server breaks the loop capture -> router -> capture with a
+    // period's delay on one of its links.
+    const auto received = capture_->received();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const jack_nframes_t expected = frames[i] + later + router_->outputDelayFrames();
+        const auto off = static_cast<std::int32_t>(received[i].frame - expected);
+        const auto period = static_cast<std::int32_t>(capture_->periodFrames());
+        EXPECT_TRUE(std::abs(off) <= 2 || std::abs(off - period) <= 2)
+            << "message " << i << " came in on frame " << frames[i] << " and went out " << off
+            << " frames off";
     }
     router_->closeInput(3);
 }

@@ -56,15 +56,16 @@ struct JackRouterCounts {
 // (SysEx) whose producers share a mutex the callback never takes. A message
 // carries its due time on the router's clock. The process callback alone
 // turns due times into frames, through a FrameClock it feeds with each
-// period's start (JACK's estimate moved onto the router's clock), plus the
-// output delay; it places each message at its offset in the period that
+// period's first frame and the time the callback began, plus the output
+// delay; it places each message at its offset in the period that
 // holds its frame and keeps later ones for later periods. A message whose
 // frame has passed (the server skipped the period it was due in) goes out at
 // the start of the next period the callback runs: nothing is dropped for
 // being late.
 //
 // Receiving: the callback hands every event of the open input ports to the
-// sink, with its frame converted back to a time on the router's clock.
+// sink, with its frame converted back to a time on the router's clock by
+// the same FrameClock line.
 class JackRouter final : public MidiRouter {
 public:
     // Joins a running server (never starts one). None, with the reason in

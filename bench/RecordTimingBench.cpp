@@ -34,6 +34,7 @@
 #include "platform/jack/JackRouter.h"
 #include "platform/ui/ScriptedRequester.h"
 #include "project/Project.h"
+#include "support/FrameTimeline.h"
 #include "support/JackCaptureClient.h"
 #include "support/JackTestServer.h"
 #include "support/StartNotingClock.h"
@@ -146,9 +147,9 @@ constexpr auto kSendAhead = 60ms;
 
 // Notes at times spaced 2..12 ms apart at random, so they fall anywhere in
 // their ticks and periods; a take records them at 120 bpm. The tick each
-// sending frame corresponds to: the frame's time (JACK's mapping, moved onto
-// the clock) from the take's start, at 512 ticks a second, truncated as the
-// player's clock truncates.
+// sending frame corresponds to: the time the frame began (by the sender's
+// earliest callbacks) from the take's start, at 512 ticks a second,
+// truncated as the player's clock truncates.
 bool recordRun(const char* label, Rig& rig) {
     Project& project = rig.project();
     project.songPosition.store(0);
@@ -167,6 +168,7 @@ bool recordRun(const char* label, Rig& rig) {
     Lcg random(4711);
     std::vector<std::int64_t> ticks;
     std::vector<double> boundaryNs;
+    std::vector<jack_nframes_t> frames;
     std::size_t late = 0;
     ClockTime at = clock.now() + 2 * kSendAhead;
     jack_nframes_t frame = 0;
@@ -181,16 +183,23 @@ bool recordRun(const char* label, Rig& rig) {
         const auto key = static_cast<std::uint8_t>(30 + (i / 2) % 60);
         const std::uint8_t message[] = {status, key, static_cast<std::uint8_t>(i % 2 ? 0 : 64)};
         sender.sendAt(frame, message);
-        const ClockTime sent = JackCaptureClient::clockTimeOf(sender.timeOfFrame(frame), clock);
+        frames.push_back(frame);
+    }
+    const jack_nframes_t last = frame;
+    waitFor([&] { return static_cast<std::int32_t>(sender.frameNow() - last) > 24000; }, 60s);
+    rig.stop();
+    // When each frame began: the dummy driver counts its frames at the
+    // nominal rate on the clock, and the sender's earliest callbacks give
+    // where that line lies.
+    const test::FrameTimeline timeline(sender.cycles(), JackTestServer::kSampleRate);
+    for (const jack_nframes_t sentFrame : frames) {
+        const ClockTime sent(timeline.clockNsOf(sentFrame));
         const std::int64_t scaled = (sent - start).count() * 512;
         ticks.push_back(scaled / 1'000'000'000);
         // To the nearer tick boundary, in nanoseconds.
         const std::int64_t into = scaled % 1'000'000'000;
         boundaryNs.push_back(static_cast<double>(std::min(into, 1'000'000'000 - into)) / 512);
     }
-    const jack_nframes_t last = frame;
-    waitFor([&] { return static_cast<std::int32_t>(sender.frameNow() - last) > 24000; }, 60s);
-    rig.stop();
 
     std::vector<double> errors;
     std::size_t exact = 0;
@@ -209,8 +218,8 @@ bool recordRun(const char* label, Rig& rig) {
         }
     }
     const Spread spread = spreadOf(errors);
-    // A frame lasts 20.8 us and JACK's mapping is good to a few: a frame
-    // that close to a tick boundary belongs to either tick.
+    // A frame lasts 20.8 us and the line of the earliest callbacks is good
+    // to a few: a frame that close to a tick boundary belongs to either tick.
     const double frameNs = 1e9 / JackTestServer::kSampleRate;
     const bool met =
         recorded == ticks.size() && spread.max <= 1 && nearestMiss <= frameNs && rig.xruns() == 0;
@@ -297,7 +306,7 @@ int main() {
         playerRealtimePriority(kDefaultPlayerPriority));
     std::printf(
         "record: %d notes at random times 2..12 ms apart, 120 bpm; sent tick = the frame's time "
-        "from the take's start (the player's first clock reading) x 512/s, truncated; "
+        "(by the sender's earliest callbacks) from the take's start (the player's first clock reading) x 512/s, truncated; "
         "target: exact, but for frames within a frame's length of a tick boundary\n"
         "thru: %d notes into the stopped program; target: at most one period (%d frames) from "
         "input to output frame\n",

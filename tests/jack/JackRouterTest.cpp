@@ -96,9 +96,12 @@ TEST_F(JackRouterTest, TimedMessagesLandOnTheFrameOfTheirDueTimePlusTheOutputDel
     const jack_nframes_t base = capture_->frameNow() + 4 * period;
     const jack_nframes_t offsets[] = {0, 1, 255, 256, 300, 511, 777, 1027, 2000};
     std::vector<jack_nframes_t> expected;
+    // The first due by JACK's mapping, the others that many frames later at
+    // the nominal rate, the one the dummy server's frames run at.
+    const ClockTime first = JackCaptureClient::clockTimeOf(capture_->timeOfFrame(base), clock_);
     for (std::size_t i = 0; i < std::size(offsets); ++i) {
-        const jack_nframes_t target = base + offsets[i];
-        const ClockTime due = JackCaptureClient::clockTimeOf(capture_->timeOfFrame(target), clock_);
+        const ClockTime due =
+            first + ClockDuration(std::llround(offsets[i] * 1e9 / JackTestServer::kSampleRate));
         expected.push_back(sendAt(0, due, noteOn(static_cast<int>(i))));
     }
     router_->drain(2s);

@@ -33,9 +33,10 @@ public:
     };
 
     FrameTimeline(const std::vector<JackCaptureClient::Cycle>& cycles, double sampleRate)
-        : rate_(sampleRate) {
+        : rate_(sampleRate), nominal_(sampleRate) {
         if (cycles.empty()) return;
         origin_ = cycles.front().frame;
+        originNs_ = cycles.front().wallNs;
         period_ = cycles.front().frames;
         std::vector<double> lateness;
         std::vector<std::int64_t> frames;
@@ -170,6 +171,14 @@ public:
         return stretches_[stretchOf(frame)].offset - stretches_.front().offset;
     }
 
+    // When `frame` began on the clock the callbacks read (nanoseconds), by
+    // the earliest callbacks of its stretch, at the nominal rate.
+    std::int64_t clockNsOf(std::uint32_t frame) const {
+        const double offset = stretches_.empty() ? 0 : stretches_[stretchOf(frame)].offset;
+        return originNs_ +
+               std::llround((static_cast<double>(unwrap(frame)) + offset) * 1e9 / nominal_);
+    }
+
     // Frames from the start of its stretch (the xrun before it) to `frame`.
     std::int64_t framesIntoStretch(std::uint32_t frame) const {
         if (stretches_.empty()) return 0;
@@ -185,8 +194,10 @@ private:
     }
 
     std::uint32_t origin_ = 0;
+    std::int64_t originNs_ = 0;
     std::int64_t period_ = 0;
     double rate_;
+    double nominal_;
     std::vector<Stretch> stretches_;
     struct Disturbance {
         std::int64_t from = 0;  // unwrapped: the first frame missed (or moved)

@@ -38,6 +38,9 @@ void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept 
     const Point at{seconds, static_cast<double>(unwrapped_)};
     // Above 0: the reading lies earlier than the line.
     const double off = at.frames - lineAt(seconds);
+    // Until a few slots are in, the line is only the earliest reading yet:
+    // the first callbacks of a client just activated run late.
+    const bool settled = slotCount_ >= kFewestForFit;
 
     if (xrunChecks_ > 0) {
         if (off > xrunBestOff_) {
@@ -53,7 +56,7 @@ void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept 
             }
         }
     }
-    if (off > settings_.relockFrames) {
+    if (settled && off > settings_.relockFrames) {
         if (suspect_) {
             move(off < suspectOff_ ? at : suspectAt_);
         } else {
@@ -66,7 +69,7 @@ void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept 
         return;
     }
     suspect_ = false;
-    if (off < -settings_.relockFrames) {
+    if (settled && off < -settings_.relockFrames) {
         if (lateRun_ == 0 || off > lateBestOff_) {
             lateBestOff_ = off;
             lateBestAt_ = at;
@@ -90,10 +93,10 @@ void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept 
     } else if (at.frames - lineRate_ * at.seconds > slotBest_.frames - lineRate_ * slotBest_.seconds) {
         slotBest_ = at;
     }
-    if (slotCount_ == 0) {
-        // Nothing to fit yet: through the earliest reading.
+    if (slotCount_ < kFewestForFit && slotBest_.frames > lineAt(slotBest_.seconds)) {
         lineSeconds_ = slotBest_.seconds;
         lineFrames_ = slotBest_.frames;
+        lineRate_ = rate_;
     }
     publish(reading, seconds);
 }

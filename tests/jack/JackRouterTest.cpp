@@ -23,9 +23,10 @@ using namespace std::chrono_literals;
 
 constexpr char kCaptureIn[] = "out.capture:in";
 constexpr char kCaptureOut[] = "in.capture:out";
-// How far the router's own mapping may lie from the one JACK gives at a
-// moment: its estimate wanders around the line the router holds.
-constexpr int kMappingSlack = 6;
+// How far the router's own line may lie from JACK's mapping: the router's
+// runs along its own earliest callbacks, JACK's through the middle of its
+// driver's wake-ups, so they lie apart by about the wake-up delays.
+constexpr int kMappingSlack = 32;
 
 std::array<std::uint8_t, 3> noteOn(int key) {
     return {0x90, static_cast<std::uint8_t>(key), 100};
@@ -264,12 +265,10 @@ TEST_F(JackRouterTest, InputArrivesWithATimeThatSendsBackToItsFrame) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_EQ(sink.count(), messages.size()) << troubles();
-    // The router's line runs along its earliest callbacks, the server's
-    // mapping through the middle of its driver's wake-ups: near, not equal.
     for (std::size_t i = 0; i < messages.size(); ++i) {
         EXPECT_EQ(sink[i].port, 3);
         EXPECT_NEAR(static_cast<double>(static_cast<std::int32_t>(sink[i].frame - frames[i])), 0,
-                    64)
+                    kMappingSlack)
             << "message " << i;
         EXPECT_EQ(sink[i].bytes, messages[i]);
     }

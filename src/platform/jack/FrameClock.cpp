@@ -12,6 +12,39 @@ namespace {
 // Fewer slots than this make no fit: the line runs through the earliest.
 constexpr std::size_t kFewestForFit = 5;
 
+// Means, variance and covariance of points (seconds, frames): the first
+// `n` that `counts` takes.
+struct Moments {
+    double count = 0;
+    double meanSeconds = 0;
+    double meanFrames = 0;
+    double variance = 0;
+    double covariance = 0;
+};
+
+template <typename PointAt, typename Counts>
+Moments momentsOf(std::size_t n, PointAt pointAt, Counts counts) {
+    Moments m;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counts(i)) continue;
+        m.count += 1;
+        m.meanSeconds += pointAt(i).seconds;
+        m.meanFrames += pointAt(i).frames;
+    }
+    if (m.count == 0) return m;
+    m.meanSeconds /= m.count;
+    m.meanFrames /= m.count;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counts(i)) continue;
+        const double ds = pointAt(i).seconds - m.meanSeconds;
+        m.variance += ds * ds;
+        m.covariance += ds * (pointAt(i).frames - m.meanFrames);
+    }
+    m.variance /= m.count;
+    m.covariance /= m.count;
+    return m;
+}
+
 }  // namespace
 
 void FrameClock::xrunReported() noexcept {
@@ -145,30 +178,11 @@ void FrameClock::fitLine() noexcept {
     // Through all slots, then twice through the earliest of them by the
     // line before.
     for (int pass = 0; pass < 3; ++pass) {
-        double count = 0;
-        double meanSeconds = 0;
-        double meanFrames = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!kept_[i]) continue;
-            count += 1;
-            meanSeconds += slot(i).seconds;
-            meanFrames += slot(i).frames;
-        }
-        meanSeconds /= count;
-        meanFrames /= count;
-        double variance = 0;
-        double covariance = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!kept_[i]) continue;
-            const double ds = slot(i).seconds - meanSeconds;
-            variance += ds * ds;
-            covariance += ds * (slot(i).frames - meanFrames);
-        }
-        variance /= count;
-        covariance /= count;
-        const double fitted = rate_ + (covariance - rate_ * variance) / (variance + prior);
-        lineSeconds_ = meanSeconds;
-        lineFrames_ = meanFrames;
+        const Moments m = momentsOf(n, slot, [&](std::size_t i) { return kept_[i]; });
+        const double fitted =
+            rate_ + (m.covariance - rate_ * m.variance) / (m.variance + prior);
+        lineSeconds_ = m.meanSeconds;
+        lineFrames_ = m.meanFrames;
         lineRate_ = std::clamp(fitted, nominal - limit, nominal + limit);
         if (pass == 2) break;
         for (std::size_t i = 0; i < n; ++i)
@@ -216,34 +230,20 @@ void FrameClock::fitRate() noexcept {
         return;
     }
     auto block = [&](std::size_t i) -> const Point& { return blocks_[(blockHead_ + i) % kBlocks]; };
-    const auto count = static_cast<double>(n);
-    double meanSeconds = 0;
-    double meanFrames = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        meanSeconds += block(i).seconds;
-        meanFrames += block(i).frames;
-    }
-    meanSeconds /= count;
-    meanFrames /= count;
-    double variance = 0;
-    double covariance = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double ds = block(i).seconds - meanSeconds;
-        variance += ds * ds;
-        covariance += ds * (block(i).frames - meanFrames);
-    }
-    if (variance <= 0) return;
+    const Moments m = momentsOf(n, block, [](std::size_t) { return true; });
+    if (m.variance <= 0) return;
     // Frames per second off the nominal rate, and how surely: the blocks'
     // scatter around their line. An offset the scatter could make counts
     // for little, a clear one in full.
-    const double slope = covariance / variance;
+    const double slope = m.covariance / m.variance;
     double scatter = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double r =
-            block(i).frames - meanFrames - slope * (block(i).seconds - meanSeconds);
+            block(i).frames - m.meanFrames - slope * (block(i).seconds - m.meanSeconds);
         scatter += r * r;
     }
-    const double slopeVariance = scatter / (count - 2) / variance;
+    // The slope's variance: the scatter's over the sum of squares.
+    const double slopeVariance = scatter / (m.count - 2) / (m.variance * m.count);
     const double doubt = settings_.rateSignificance * settings_.rateSignificance * slopeVariance;
     const double share = slope != 0 ? std::max(0.0, 1 - doubt / (slope * slope)) : 0;
     const double limit = nominal * settings_.maxRateDeviation;

@@ -88,6 +88,10 @@ TEST_F(JackRouterTest, ClustersAreTheOtherClientsMidiPortsByDirection) {
 }
 
 TEST_F(JackRouterTest, TimedMessagesLandOnTheFrameOfTheirDueTimePlusTheOutputDelay) {
+    // A router just opened fits its line from a few callbacks, which moves
+    // it by a frame or two from period to period; after two seconds it holds
+    // still.
+    std::this_thread::sleep_for(2s);
     ASSERT_TRUE(router_->openOutput(0, kCaptureIn));
     const jack_nframes_t period = capture_->periodFrames();
     const jack_nframes_t delay = router_->outputDelayFrames();
@@ -245,8 +249,7 @@ private:
 };
 
 TEST_F(JackRouterTest, InputArrivesWithATimeThatSendsBackToItsFrame) {
-    // A router just opened fits its line from a few callbacks, which moves
-    // it by frames from period to period; after two seconds it holds still.
+    // As above: the line holds still after two seconds.
     std::this_thread::sleep_for(2s);
     FrameRecordingSink sink(*capture_, clock_);
     router_->setInputSink(&sink);

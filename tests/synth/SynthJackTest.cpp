@@ -210,15 +210,17 @@ TEST_F(SynthJackTest, NotesSoundOnTheTempoMapAndStopWithThePlayer) {
     const std::vector<float> samples = recorder_->samples();
 
     // Hits at 0.25, 0.875, 1.5 and 3 s after the start: their spacing is the
-    // tempo map's within a millisecond (the start itself is the player's),
-    // unless the server missed a cycle, after which frames say nothing.
+    // tempo map's within a millisecond and a half (the start itself is the
+    // player's; the synth starts notes on its 64-frame blocks, so two hits
+    // may lie up to a block further apart), unless the server missed a
+    // cycle, after which frames say nothing.
     const auto found = test::onsets(samples, 0.002F, kRate / 10);
     ASSERT_GE(found.size(), 4U);
     const double first = static_cast<double>(found[0]) / kRate;
     const double spacing[] = {0.625, 1.25, 2.75};
     for (std::size_t i = 1; i < 4; ++i) {
         if (recorder_->xruns() > 0) break;
-        EXPECT_NEAR(static_cast<double>(found[i]) / kRate - first, spacing[i - 1], 0.001)
+        EXPECT_NEAR(static_cast<double>(found[i]) / kRate - first, spacing[i - 1], 0.0015)
             << "hit " << i;
     }
     // The chord sounds until the stop, and nothing is left half a second later.

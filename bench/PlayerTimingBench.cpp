@@ -342,9 +342,9 @@ bool timedRun(Load load, long busyCores) {
         for (const auto& c : rig.capture().cycles())
             cyc << c.frame << "," << c.wallNs << "," << c.xruns << "\n";
         const JackRouterCounts counts = rig.router().counts();
-        std::printf("timeline rate %.4f  router rate %.4f  frame clock locks %llu  router: "
+        std::printf("router rate %.4f  frame clock locks %llu  router: "
                     "dropped full %llu, too large %llu, refused %llu, periods skipped %llu\n",
-                    timeline.rate(), rig.router().frameRate(),
+                    rig.router().frameRate(),
                     static_cast<unsigned long long>(counts.frameClockLocks),
                     static_cast<unsigned long long>(counts.droppedFull),
                     static_cast<unsigned long long>(counts.droppedTooLarge),

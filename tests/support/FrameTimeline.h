@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -33,7 +32,7 @@ public:
     };
 
     FrameTimeline(const std::vector<JackCaptureClient::Cycle>& cycles, double sampleRate)
-        : rate_(sampleRate), nominal_(sampleRate) {
+        : sampleRate_(sampleRate) {
         if (cycles.empty()) return;
         origin_ = cycles.front().frame;
         originNs_ = cycles.front().wallNs;
@@ -91,53 +90,7 @@ public:
             if (b > 0 && std::abs(binOffset[b] - stretches_.back().offset) < same) continue;
             stretches_.push_back({frames[first], binOffset[b]});
         }
-        // The rate the frames ran at on the clock, the moves taken out: the
-        // clock the callbacks read and the one the server counts frames by
-        // need not run at quite the same rate. A callback is only ever late,
-        // so the line runs along the earliest: least squares through all of
-        // them, then twice through the earliest fifth by the line before.
-        if (cycles.size() >= 8) {
-            std::vector<double> seconds;
-            std::vector<double> onLine;
-            for (std::size_t i = 0; i < cycles.size(); ++i) {
-                seconds.push_back(static_cast<double>(cycles[i].wallNs - cycles.front().wallNs) *
-                                  1e-9);
-                onLine.push_back(static_cast<double>(frames[i]) + shiftAt(cycles[i].frame));
-            }
-            std::vector<bool> kept(cycles.size(), true);
-            for (int pass = 0; pass < 3; ++pass) {
-                double count = 0, meanX = 0, meanY = 0;
-                for (std::size_t i = 0; i < kept.size(); ++i) {
-                    if (!kept[i]) continue;
-                    count += 1;
-                    meanX += seconds[i];
-                    meanY += onLine[i];
-                }
-                meanX /= count;
-                meanY /= count;
-                double variance = 0, covariance = 0;
-                for (std::size_t i = 0; i < kept.size(); ++i) {
-                    if (!kept[i]) continue;
-                    variance += (seconds[i] - meanX) * (seconds[i] - meanX);
-                    covariance += (seconds[i] - meanX) * (onLine[i] - meanY);
-                }
-                if (variance <= 0) break;
-                rate_ = covariance / variance;
-                std::vector<double> early;
-                for (std::size_t i = 0; i < kept.size(); ++i)
-                    early.push_back(onLine[i] - (meanY + rate_ * (seconds[i] - meanX)));
-                std::vector<double> sorted = early;
-                const std::size_t keep = std::max<std::size_t>(2, sorted.size() / 5);
-                std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(keep - 1),
-                                 sorted.end(), std::greater<>());
-                for (std::size_t i = 0; i < kept.size(); ++i)
-                    kept[i] = early[i] >= sorted[keep - 1];
-            }
-        }
     }
-
-    // Frames per second of the clock; the nominal rate without enough periods.
-    double rate() const { return rate_; }
 
     // Whether `frame` lies in the period before a missed cycle or an xrun's
     // move of the frames, in the frames missed, or up to `periods` periods
@@ -176,7 +129,7 @@ public:
     std::int64_t clockNsOf(std::uint32_t frame) const {
         const double offset = stretches_.empty() ? 0 : stretches_[stretchOf(frame)].offset;
         return originNs_ +
-               std::llround((static_cast<double>(unwrap(frame)) + offset) * 1e9 / nominal_);
+               std::llround((static_cast<double>(unwrap(frame)) + offset) * 1e9 / sampleRate_);
     }
 
     // Frames from the start of its stretch (the xrun before it) to `frame`.
@@ -196,8 +149,7 @@ private:
     std::uint32_t origin_ = 0;
     std::int64_t originNs_ = 0;
     std::int64_t period_ = 0;
-    double rate_;
-    double nominal_;
+    double sampleRate_;
     std::vector<Stretch> stretches_;
     struct Disturbance {
         std::int64_t from = 0;  // unwrapped: the first frame missed (or moved)

@@ -123,7 +123,7 @@ void FrameClock::observe(const Reading& reading, std::uint32_t frames) noexcept 
         closeSlot(seconds);
         slotStart_ = seconds;
         slotBest_ = at;
-    } else if (at.frames - lineRate_ * at.seconds > slotBest_.frames - lineRate_ * slotBest_.seconds) {
+    } else if (lead(at, lineRate_) > lead(slotBest_, lineRate_)) {
         slotBest_ = at;
     }
     if (slotCount_ < kFewestForFit && slotBest_.frames > lineAt(slotBest_.seconds)) {
@@ -161,10 +161,7 @@ void FrameClock::fitLine() noexcept {
     if (n < kFewestForFit) {
         std::size_t earliest = 0;
         for (std::size_t i = 1; i < n; ++i) {
-            if (slot(i).frames - rate_ * slot(i).seconds >
-                slot(earliest).frames - rate_ * slot(earliest).seconds) {
-                earliest = i;
-            }
+            if (lead(slot(i), rate_) > lead(slot(earliest), rate_)) earliest = i;
         }
         lineSeconds_ = slot(earliest).seconds;
         lineFrames_ = slot(earliest).frames;
@@ -203,7 +200,7 @@ void FrameClock::closeBlock() noexcept {
     double meanSeconds = 0;
     for (std::size_t i = 0; i < n; ++i) {
         meanSeconds += blockSlots_[i].seconds;
-        scratch_[i] = blockSlots_[i].frames - nominal * blockSlots_[i].seconds;
+        scratch_[i] = lead(blockSlots_[i], nominal);
     }
     const auto keep = static_cast<std::size_t>(
         std::max(1.0, std::ceil(static_cast<double>(n) * settings_.keptShare)));

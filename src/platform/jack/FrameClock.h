@@ -84,8 +84,6 @@ public:
     std::uint64_t locks() const noexcept { return locks_; }
     // Single readings left out as lying too early for the line.
     std::uint64_t outliers() const noexcept { return outliers_; }
-    // Frames per second, as learnt.
-    double rate() const noexcept { return rate_; }
 
 private:
     // Seconds and frames from the first reading.
@@ -96,6 +94,9 @@ private:
     static constexpr std::size_t kSlots = 1024;  // 30 s of 1/32 s, with room
     static constexpr std::size_t kBlocks = 256;  // 17 minutes of 4 s
 
+    // How early a point lies against a line of `rate` through the origin:
+    // of two points, the larger is the earlier.
+    static double lead(const Point& p, double rate) noexcept { return p.frames - rate * p.seconds; }
     double lineAt(double seconds) const noexcept {
         return lineFrames_ + lineRate_ * (seconds - lineSeconds_);
     }

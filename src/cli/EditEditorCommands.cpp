@@ -40,7 +40,7 @@ Sequence* makeAliasReal(Project& project, Sequence& alias) {
     const bool active = project.activeSequence == &alias;
     project.row(track).requestRedraw(RedrawRequest::Content);
     unlinkSequence(project, alias);
-    freeSequence(&alias);
+    discardSequence(project, &alias);
     insertIntoTrack(project, track, real);
     if (active) project.activeSequence = real;
     project.observer().redrawFlaggedRows();

@@ -6,6 +6,7 @@
 #include "files/ProjectFile.h"
 #include "files/SmfExport.h"
 #include "files/SmfImport.h"
+#include "files/UnsavedChanges.h"
 #include "model/Markers.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceSelection.h"
@@ -62,12 +63,24 @@ void afterLoad(Project& project) {
     sendMix(project);
 }
 
-void saveTo(FileCommandContext& context, const std::filesystem::path& file) {
+bool saveTo(FileCommandContext& context, const std::filesystem::path& file) {
     Project& project = context.project;
     // Saved alias counts count the aliases in tracks only.
     adjustClipboardAliasCounts(project, -1);
-    saveProject(project, file);
+    const bool saved = saveProject(project, file);
     adjustClipboardAliasCounts(project, +1);
+    return saved;
+}
+
+// A save of the project itself (not of a copy elsewhere): the project as it
+// is now counts as saved.
+bool saveAsProject(FileCommandContext& context) {
+    Project& project = context.project;
+    project.history.flushEditorSession(project);
+    if (!saveTo(context, project.projectPath.c_str())) return false;
+    project.history.markSaved();
+    project.observer().historyChanged();
+    return true;
 }
 
 }  // namespace
@@ -114,7 +127,15 @@ void loadProjectFromPath(FileCommandContext& context) {
 
 void newProjectCommand(FileCommandContext& context) {
     Project& project = context.project;
-    if (!ask(project, 79)) return;
+    switch (askAboutUnsavedChanges(context)) {
+        case UnsavedAnswer::NoChanges:
+            if (!ask(project, 79)) return;
+            break;
+        case UnsavedAnswer::GoOn:
+            break;
+        case UnsavedAnswer::Stop:
+            return;
+    }
     if (project.playerRunning()) project.observer().stopPlayback();
     clearProject(project);
     newProject(project);
@@ -134,24 +155,24 @@ void newProjectCommand(FileCommandContext& context) {
 }
 
 void loadProjectCommand(FileCommandContext& context) {
+    if (!settleUnsavedChanges(context)) return;
     if (askLoadFile(context, FileKind::Project)) loadProjectFromPath(context);
 }
 
-void saveProjectCommand(FileCommandContext& context) {
+bool saveProjectCommand(FileCommandContext& context) {
     Project& project = context.project;
-    if (!project.projectPath.empty()) {
-        saveTo(context, project.projectPath.c_str());
-        return;
-    }
-    if (!askSaveFile(context, FileKind::Project)) return;
-    saveTo(context, project.projectPath.c_str());
+    if (!project.projectPath.empty()) return saveAsProject(context);
+    if (!askSaveFile(context, FileKind::Project)) return false;
+    const bool saved = saveAsProject(context);
     project.observer().updateTitle();
+    return saved;
 }
 
-void saveProjectAsCommand(FileCommandContext& context) {
-    if (!askSaveFile(context, FileKind::Project)) return;
-    saveTo(context, context.project.projectPath.c_str());
+bool saveProjectAsCommand(FileCommandContext& context) {
+    if (!askSaveFile(context, FileKind::Project)) return false;
+    const bool saved = saveAsProject(context);
     context.project.observer().updateTitle();
+    return saved;
 }
 
 void saveAsStartProjectCommand(FileCommandContext& context) {
@@ -164,6 +185,7 @@ void saveAsStartProjectCommand(FileCommandContext& context) {
 
 void importSmfCommand(FileCommandContext& context) {
     Project& project = context.project;
+    if (!settleUnsavedChanges(context)) return;
     if (!askLoadFile(context, FileKind::Midi)) return;
     if (project.playerRunning()) project.observer().stopPlayback();
     if (!importSmf(project, project.midiFilePath.c_str())) return;

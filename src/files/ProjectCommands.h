@@ -48,20 +48,23 @@ void openStartProject(FileCommandContext& context,
 // empties it.
 void loadProjectFromPath(FileCommandContext& context);
 
-// Project > New: asks "Really start new project?" and starts one.
+// Project > New: asks "Really start new project?" (with unsaved changes the
+// unsaved-changes question instead) and starts one.
 void newProjectCommand(FileCommandContext& context);
-// Project > Load...
+// Project > Load...: with unsaved changes asks about them first.
 void loadProjectCommand(FileCommandContext& context);
-// Project > Save: to the project path, or asks for one.
-void saveProjectCommand(FileCommandContext& context);
+// Project > Save: to the project path, or asks for one. True when the
+// project was written; it then counts as saved.
+bool saveProjectCommand(FileCommandContext& context);
 // Project > Save as...
-void saveProjectAsCommand(FileCommandContext& context);
+bool saveProjectAsCommand(FileCommandContext& context);
 // Program > Save as Start Project: asks, then saves to the start project
 // file; the project path stays.
 void saveAsStartProjectCommand(FileCommandContext& context);
 
 // Project > Import SMF...: the MIDI file replaces the song; the project path
-// empties and the title shows the MIDI file.
+// empties and the title shows the MIDI file. With unsaved changes asks
+// about them first.
 void importSmfCommand(FileCommandContext& context);
 // Project > Export SMF...
 void exportSmfCommand(FileCommandContext& context);

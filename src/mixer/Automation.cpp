@@ -126,6 +126,20 @@ void Automation::pasteCurve(int port, int channel, int type) {
     retireChain(c->takeOver(copy));
 }
 
+void Automation::replaceCurve(int port, int channel, int type,
+                              std::span<const PointValue> points) {
+    AutomationCurve* c = findCurve(port, channel, type);
+    if (c == nullptr) return;
+    AutomationCurve replacement;
+    for (const PointValue& point : points)
+        if (AutomationPoint* p = newPoint(point.position, point.value)) replacement.link(*p);
+    if (replacement.empty()) {
+        retireChain(c->detachAll());
+    } else {
+        retireChain(c->takeOver(replacement));
+    }
+}
+
 void Automation::freeAutomationClipboard() {
     freeChain(clipboard_.detachAll());
 }

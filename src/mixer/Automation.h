@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "mixer/AutomationCurve.h"
 #include "model/PortTable.h"
@@ -80,6 +81,17 @@ public:
     // old points' place in one step, so the player sees either curve whole.
     void pasteCurve(int port, int channel, int type);
     void freeAutomationClipboard();
+
+    // The curve's points become the given ones (in order by position), in
+    // one step as a paste does, so the player sees either curve whole; the
+    // project history puts curves back with it. Points that can't be had
+    // are left out.
+    struct PointValue {
+        Tick position = 0;
+        int value = 0;
+        bool operator==(const PointValue&) const = default;
+    };
+    void replaceCurve(int port, int channel, int type, std::span<const PointValue> points);
     const AutomationCurve& clipboard() const { return clipboard_; }
 
     // Releases the points retired by removals and pastes. Only while the

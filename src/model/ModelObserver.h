@@ -29,6 +29,10 @@ public:
 
     // The main window's title shows the project's file (or the MIDI file).
     virtual void updateTitle() {}
+    // The project history changed (a step recorded, undone or redone, the
+    // history cleared, the project saved): the Edit menu's labels and the
+    // title's unsaved-changes mark.
+    virtual void historyChanged() {}
     // After a project was loaded, imported or started anew: every window
     // shows the song again (arrange, positions, info panel, text-marker
     // chooser, SysEx lists, transport switches, mixer strips).

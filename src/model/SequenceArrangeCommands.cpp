@@ -23,7 +23,7 @@ void deleteMarkedSequences(Song& project) {
                 } else {
                     project.row(track).requestRedraw(RedrawRequest::Content);
                     unlinkSequence(project, *s);
-                    freeSequence(s);
+                    discardSequence(project, s);
                 }
             }
             s = next;
@@ -45,7 +45,7 @@ void aliasToReal(Song& project) {
                 project.row(track).requestRedraw(RedrawRequest::Content);
                 if (Sequence* real = makeRealCopy(project, *s)) {
                     unlinkSequence(project, *s);
-                    freeSequence(s);
+                    discardSequence(project, s);
                     insertIntoTrack(project, track, real);
                 }
             }

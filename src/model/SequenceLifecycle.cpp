@@ -167,16 +167,34 @@ void freeSequence(Sequence* sequence) {
     delete sequence;
 }
 
+void discardSequence(Song& project, Sequence* sequence) {
+    if (sequence == nullptr) return;
+    if (project.sequenceKeeper == nullptr) {
+        ++project.sequencesFreedUnkept;
+        freeSequence(sequence);
+        return;
+    }
+    if (sequence->isAlias()) --sequence->original->aliasCount;
+    project.sequenceKeeper->keep(*sequence);
+}
+
 void releaseTrackSequences(Song& project, int track) {
     Sequence*& head = project.track(track).sequences;
     if (head == nullptr) return;
     Sequence* sequence = head;
     head = nullptr;
+    if (project.sequenceKeeper == nullptr) ++project.sequencesFreedUnkept;
     while (sequence != nullptr) {
         Sequence* next = sequence->next;
         if (project.activeSequence == sequence) project.activeSequence = nullptr;
-        if (!sequence->isAlias()) freeEventList(sequence->events);
-        delete sequence;
+        if (project.sequenceKeeper != nullptr) {
+            sequence->next = nullptr;
+            sequence->track = -1;
+            project.sequenceKeeper->keep(*sequence);
+        } else {
+            if (!sequence->isAlias()) freeEventList(sequence->events);
+            delete sequence;
+        }
         sequence = next;
     }
     project.row(track).requestRedraw(RedrawRequest::Content);

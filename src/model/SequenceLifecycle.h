@@ -34,12 +34,20 @@ void unlinkSequence(Song& project, Sequence& sequence);
 // alias count, an original releases its event list.
 void freeSequence(Sequence* sequence);
 
+// Takes a sequence that a command removed from the song (it is in no list)
+// out of it for good: an alias lowers its original's alias count at once, as
+// freeSequence does. While the song has a sequence keeper (a command is being
+// recorded for the project history) the keeper takes the sequence instead of
+// it being freed, so that undoing the command can put it back.
+void discardSequence(Song& project, Sequence* sequence);
+
 // Releases every sequence of a track's list (closing the editor on each);
 // alias counts are not touched.
 void freeTrackSequences(Song& project, int track);
 
 // The same without telling the editor, for a caller that has told it about
 // every track first (aliases in one track may show originals of another).
+// With a sequence keeper the keeper takes them instead.
 void releaseTrackSequences(Song& project, int track);
 
 // A new marked alias of a sequence (of its original when it is an alias),

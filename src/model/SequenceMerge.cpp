@@ -45,7 +45,7 @@ bool mergeSequences(Song& project, Sequence& a, Sequence& b) {
     sortEvents(a);
     a.end = b.end;
     unlinkSequence(project, b);
-    freeSequence(&b);
+    discardSequence(project, &b);
     updateAliases(project, a, 0);
     if (a.track >= 0) project.row(a.track).requestRedraw(RedrawRequest::Content);
     return true;

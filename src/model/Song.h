@@ -10,6 +10,7 @@
 #include "model/ModelObserver.h"
 #include "model/SelectionSummary.h"
 #include "model/SequenceClipboard.h"
+#include "model/SequenceKeeper.h"
 #include "model/SongUnits.h"
 #include "model/SyncSettings.h"
 #include "model/Track.h"
@@ -121,6 +122,13 @@ public:
     ArrangeView view;
     Metronome metronome;
     SyncSettings sync;
+
+    // Set while a command is recorded for the project history: removed
+    // sequences go to it instead of being freed (discardSequence).
+    SequenceKeeper* sequenceKeeper = nullptr;
+    // Counts the times sequences of the song were freed with no keeper set;
+    // a history whose steps may refer to them knows it can't be trusted.
+    std::uint64_t sequencesFreedUnkept = 0;
 
     Track& track(int index) { return tracks[static_cast<std::size_t>(index)]; }
     const Track& track(int index) const { return tracks[static_cast<std::size_t>(index)]; }

@@ -7,6 +7,7 @@
 #include "model/EditorView.h"
 #include "model/PortTable.h"
 #include "model/Song.h"
+#include "project/ProjectHistory.h"
 #include "sysex/SysExLibrary.h"
 
 namespace trelvo {
@@ -22,6 +23,10 @@ namespace trelvo {
 class Project : public Song {
 public:
     using Song::Song;
+    // The history goes before the song it refers to: what its steps keep
+    // (removed sequences, event lists) is released while the song still
+    // stands.
+    ~Project() { history.clear(); }
 
     EditorView editorView;
 
@@ -31,6 +36,8 @@ public:
     TransformerList transformers;
     SysExLibrary sysex;
     InstrumentLibrary instruments;
+
+    ProjectHistory history;
 };
 
 }  // namespace trelvo

@@ -11,6 +11,9 @@
 namespace trelvo {
 
 void clearProject(Project& project) {
+    // Its steps refer to the sequences that are about to go.
+    project.history.clear();
+    project.observer().historyChanged();
     makeClipboardReal(project);
     freeMarkers(project);
     project.sysex.clearSysExLibrary();

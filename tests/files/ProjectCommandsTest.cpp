@@ -6,7 +6,9 @@
 #include "platform/files/ProgramPaths.h"
 #include "platform/ui/ScriptedFileRequester.h"
 #include "project/MixerCommands.h"
+#include "project/HistoryLabels.h"
 #include "project/ProjectReset.h"
+#include "project/StepRecording.h"
 #include "settings/EnvironmentSettings.h"
 #include "support/SongBuilder.h"
 #include "support/TemporaryFolder.h"
@@ -213,6 +215,117 @@ TEST_F(ProjectCommandsTest, ImportAndExportGoThroughTheMidiFileRequesters) {
     EXPECT_TRUE(song.project.projectPath.empty());
     EXPECT_EQ(song.project.midiFilePath, midi + ".mid");
     EXPECT_TRUE(song.observer.called("updateTitle"));
+}
+
+
+// Every command that replaces the project asks about unsaved changes first,
+// and goes on only after a successful save or a discard.
+TEST_F(ProjectCommandsTest, UnsavedChangesAreAskedAboutBeforeTheProjectIsReplaced) {
+    enum class Answer { Save, SaveFails, SaveUnnamedCancelled, Discard, Cancel };
+    struct Case {
+        const char* command;
+        void (*run)(FileCommandContext&);
+        Answer answer;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"new", newProjectCommand, Answer::Save, true},
+        {"new", newProjectCommand, Answer::SaveFails, false},
+        {"new", newProjectCommand, Answer::SaveUnnamedCancelled, false},
+        {"new", newProjectCommand, Answer::Discard, true},
+        {"new", newProjectCommand, Answer::Cancel, false},
+        {"load", loadProjectCommand, Answer::Save, true},
+        {"load", loadProjectCommand, Answer::SaveFails, false},
+        {"load", loadProjectCommand, Answer::Discard, true},
+        {"load", loadProjectCommand, Answer::Cancel, false},
+        {"import", importSmfCommand, Answer::Save, true},
+        {"import", importSmfCommand, Answer::SaveFails, false},
+        {"import", importSmfCommand, Answer::Discard, true},
+        {"import", importSmfCommand, Answer::Cancel, false},
+    };
+    const std::filesystem::path saved = folder / "saved.trelvo";
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.command) + " " + std::to_string(int(c.answer));
+        clearProject(song.project);
+        newProject(song.project);
+        std::filesystem::remove(saved);
+        {
+            StepRecording step(song.project, kLabelChangeTrack, facet::kSequences);
+            song.project.track(0).name.assign("changed");
+        }
+        ASSERT_TRUE(song.project.history.hasUnsavedChanges()) << name;
+        switch (c.answer) {
+            case Answer::Save:
+                song.project.projectPath.assign(saved.string());
+                song.requester.queueAnswer(1);
+                break;
+            case Answer::SaveFails:  // a folder can't be written as a file
+                song.project.projectPath.assign(folder.path().string());
+                song.requester.queueAnswer(1);
+                break;
+            case Answer::SaveUnnamedCancelled:
+                song.project.projectPath.clear();
+                song.requester.queueAnswer(1);
+                files.queueAnswer(std::nullopt);
+                break;
+            case Answer::Discard:
+                song.requester.queueAnswer(2);
+                break;
+            case Answer::Cancel:
+                song.requester.queueAnswer(0);
+                break;
+        }
+        files.queueAnswer(std::nullopt);  // the file to load or import: none
+        song.requester.clearCalls();
+        const std::size_t fileRequests = files.requests().size();
+        c.run(context);
+        ASSERT_FALSE(song.requester.questions().empty()) << name;
+        EXPECT_EQ(song.requester.questions()[0],
+                  "The project has unsaved changes.\nSave them first?") << name;
+        EXPECT_EQ(song.requester.calls()[0].buttons, "Save|Discard|Cancel") << name;
+        // Our question replaces New's own; Load and Import go on to their
+        // file requester.
+        EXPECT_EQ(song.requester.questions().size(), 1u) << name;
+        const bool wentOn = std::string(c.command) == "new"
+                                ? !(song.project.track(0).name == "changed")
+                                : files.requests().size() > fileRequests;
+        EXPECT_EQ(wentOn, c.goesOn) << name;
+        EXPECT_EQ(std::filesystem::exists(saved), c.answer == Answer::Save) << name;
+        if (c.answer == Answer::Save) {
+            EXPECT_FALSE(song.project.history.hasUnsavedChanges()) << name;
+        }
+        while (files.queuedAnswerCount() > 0) files.askForFile({});
+    }
+}
+
+TEST_F(ProjectCommandsTest, WithoutUnsavedChangesNewAsksItsOwnQuestionAndLoadNone) {
+    song.requester.queueAnswer(0);
+    newProjectCommand(context);
+    EXPECT_EQ(song.requester.questions(), (std::vector<std::string>{"Really start new project?"}));
+    song.requester.clearCalls();
+    files.queueAnswer(std::nullopt);
+    loadProjectCommand(context);
+    files.queueAnswer(std::nullopt);
+    importSmfCommand(context);
+    EXPECT_TRUE(song.requester.questions().empty());
+    EXPECT_EQ(files.requests().size(), 2u);
+}
+
+TEST_F(ProjectCommandsTest, SavingMarksTheProjectUnchangedAndLoadingStartsAFreshHistory) {
+    {
+        StepRecording step(song.project, kLabelChangeTrack, facet::kSequences);
+        song.project.track(0).name.assign("changed");
+    }
+    const std::string file = (folder / "song.trelvo").string();
+    song.project.projectPath.assign(file);
+    EXPECT_TRUE(saveProjectCommand(context));
+    EXPECT_FALSE(song.project.history.hasUnsavedChanges());
+    EXPECT_TRUE(song.project.history.canUndo(song.project));
+    files.queueAnswer(file);
+    loadProjectCommand(context);
+    EXPECT_FALSE(song.project.history.hasUnsavedChanges());
+    EXPECT_FALSE(song.project.history.canUndo(song.project));
+    EXPECT_EQ(song.project.track(0).name, "changed");
 }
 
 }  // namespace

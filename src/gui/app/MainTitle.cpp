@@ -6,10 +6,11 @@ namespace {
 constexpr std::size_t kShownCharacters = 30;
 }
 
-std::string mainTitleText(std::string_view name) {
-    if (name.empty()) return "Trelvo";
-    if (name.size() <= kShownCharacters) return "Trelvo [ " + std::string(name) + " ]";
-    return "Trelvo [ ..." + std::string(name.substr(name.size() - kShownCharacters)) + " ]";
+std::string mainTitleText(std::string_view name, bool unsavedChanges) {
+    const std::string program = unsavedChanges ? "Trelvo*" : "Trelvo";
+    if (name.empty()) return program;
+    if (name.size() <= kShownCharacters) return program + " [ " + std::string(name) + " ]";
+    return program + " [ ..." + std::string(name.substr(name.size() - kShownCharacters)) + " ]";
 }
 
 }  // namespace trelvo::gui

@@ -18,8 +18,9 @@ QString label(int number) {
 
 }  // namespace
 
-QString shortcutText(char key) {
-    return QStringLiteral("Ctrl+") + QChar::fromLatin1(key);
+QString shortcutText(char key, bool withShift) {
+    return (withShift ? QStringLiteral("Ctrl+Shift+") : QStringLiteral("Ctrl+")) +
+           QChar::fromLatin1(key);
 }
 
 MenuActions::MenuActions(MenuStrip strip, QMenuBar& bar, Pick pick) {
@@ -50,7 +51,7 @@ MenuActions::MenuActions(MenuStrip strip, QMenuBar& bar, Pick pick) {
         if (entry.showsDel) text += QStringLiteral("\tDel");
         QAction* action = into->addAction(text);
         if (entry.key != 0) {
-            action->setShortcut(QKeySequence(shortcutText(entry.key)));
+            action->setShortcut(QKeySequence(shortcutText(entry.key, entry.withShift)));
             action->setShortcutContext(Qt::WindowShortcut);
         }
         action->setData(entry.code);
@@ -69,6 +70,22 @@ MenuActions::MenuActions(MenuStrip strip, QMenuBar& bar, Pick pick) {
 void MenuActions::setStructureEnabled(bool enabled) {
     for (QAction* action : structure_)
         action->setEnabled(enabled);
+}
+
+void MenuActions::setHistoryEntries(std::string_view undoLabel, bool canUndo,
+                                    std::string_view redoLabel, bool canRedo) {
+    auto show = [this](int code, int word, std::string_view shown, bool enabled) {
+        QAction* entry = action(code);
+        if (entry == nullptr) return;
+        QString text = label(word);
+        if (!shown.empty())
+            text += QLatin1Char(' ') +
+                    QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+        entry->setText(text);
+        entry->setEnabled(enabled);
+    };
+    show(code::kUndo, 151, undoLabel, canUndo);
+    show(code::kRedo, 152, redoLabel, canRedo);
 }
 
 QAction* MenuActions::action(int code) const {

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "gui/app/MenuTable.h"
@@ -22,6 +23,10 @@ public:
 
     // Enables or disables the entries that restructure sequence lists.
     void setStructureEnabled(bool enabled);
+    // The Edit menu's Undo and Redo of the project history: "Undo <label>",
+    // disabled with an empty label (nothing to undo, or not while playing).
+    void setHistoryEntries(std::string_view undoLabel, bool canUndo, std::string_view redoLabel,
+                           bool canRedo);
     // The first action carrying a code (codes may repeat: Delete in the
     // editor's Note(s) and Controller menus); none when absent.
     QAction* action(int code) const;
@@ -34,6 +39,6 @@ private:
 };
 
 // The shortcut text of a key: "Ctrl+S", "Ctrl+,".
-QString shortcutText(char key);
+QString shortcutText(char key, bool withShift = false);
 
 }  // namespace trelvo::gui

@@ -13,6 +13,9 @@ constexpr MenuEntry item(int label, char key, int code, bool structure = false) 
 constexpr MenuEntry delItem(int label, int code, bool structure = false) {
     return {K::Item, label, 0, code, true, structure};
 }
+constexpr MenuEntry shiftItem(int label, char key, int code) {
+    return {K::Item, label, key, code, false, false, true};
+}
 constexpr MenuEntry sub(int label) { return {K::SubMenu, label}; }
 constexpr MenuEntry subItem(int label, char key, int code, bool structure = false) {
     return {K::SubItem, label, key, code, false, structure};
@@ -36,6 +39,10 @@ constexpr MenuEntry bar() { return {K::Separator}; }
 constexpr MenuEntry kMainStrip[] = {
     TRELVO_PROGRAM_MENU,
     TRELVO_PROJECT_MENU,
+    // The project history: the labels follow the steps (MenuActions).
+    title(150),
+    item(151, 'Z', code::kUndo),
+    shiftItem(152, 'Z', code::kRedo),
     title(118),
     item(119, 'H', code::kTrackAdd, true),
     item(120, 'P', code::kTrackDuplicate, true),

@@ -22,6 +22,8 @@ struct MenuEntry {
     bool showsDel = false;
     // Restructures sequence lists: disabled while the player runs.
     bool structure = false;
+    // The shortcut is Ctrl+Shift + the key.
+    bool withShift = false;
 };
 
 // The entries of a strip in menu order: each Title starts a menu; a SubMenu
@@ -49,6 +51,8 @@ inline constexpr int kSendPrograms = 211;
 inline constexpr int kSendSysEx = 212;
 inline constexpr int kSendMix = 213;
 inline constexpr int kAllNotesOff = 214;
+inline constexpr int kUndo = 215;  // the project history's; the editor's are 300 and 301
+inline constexpr int kRedo = 216;
 inline constexpr int kTrackDelete = 500;
 inline constexpr int kTrackMute = 501;
 inline constexpr int kTrackAdd = 502;

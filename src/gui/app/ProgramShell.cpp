@@ -11,6 +11,7 @@
 #include "editing/QuantizePopup.h"
 #include "files/SongFiles.h"
 #include "files/SmfImport.h"
+#include "files/UnsavedChanges.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ToolWindows.h"
@@ -54,7 +55,8 @@ ProgramShell::ProgramShell(ShellOptions options)
                                                [this] { relinkPorts(); },
                                                [this](const Sequence& sequence) {
                                                    if (tools_) tools_->closeEditorFor(sequence);
-                                               }}),
+                                               },
+                                               [this] { historyChanged(); }}),
       project_(requester_, observer_),
       services_(project_, clock_),
       files_{project_, fileRequester_, settings_, options_.paths},
@@ -145,7 +147,15 @@ void ProgramShell::openMidi() {
 
 void ProgramShell::openDroppedFile(const std::string& path) {
     requester_.setParent(mainWindow_.get());
-    if (requester_.askQuestion(catalogText(63), catalogText(62)) != 1) return;
+    switch (askAboutUnsavedChanges(files_)) {
+        case UnsavedAnswer::NoChanges:
+            if (requester_.askQuestion(catalogText(63), catalogText(62)) != 1) return;
+            break;
+        case UnsavedAnswer::GoOn:
+            break;
+        case UnsavedAnswer::Stop:
+            return;
+    }
     setBusy(true);
     if (songFormatByContent(path) == SongFormat::Midi) {
         if (project_.playerRunning()) stopPlayback(project_, services_.links());
@@ -215,7 +225,7 @@ void ProgramShell::openMainWindowNow() {
     observer_.setMainWindow(mainWindow_.get());
     mainWindow_->menus().setStructureEnabled(!project_.playerRunning());
     mainWindow_->refreshAll();
-    updateTitle();
+    historyChanged();
     placeMainWindow();
     mainWindow_->activateWindow();
     mainWindow_->raise();
@@ -269,8 +279,18 @@ void ProgramShell::updateTitle() {
     // Import and export show the MIDI file, every other command the project.
     const std::string shown = !project_.projectPath.empty() ? project_.projectPath.c_str()
                                                             : project_.midiFilePath.c_str();
-    const QString title = QString::fromStdString(mainTitleText(shown));
+    const QString title =
+        QString::fromStdString(mainTitleText(shown, project_.history.hasUnsavedChanges()));
     mainWindow_->setWindowTitle(title);
+}
+
+void ProgramShell::historyChanged() {
+    updateTitle();
+    if (!mainWindow_) return;
+    const ProjectHistory& history = project_.history;
+    auto labelOf = [](int number) { return number == 0 ? std::string_view{} : catalogText(number); };
+    mainWindow_->menus().setHistoryEntries(labelOf(history.undoLabel()), history.canUndo(project_),
+                                           labelOf(history.redoLabel()), history.canRedo(project_));
 }
 
 void ProgramShell::servePositionSignal() {
@@ -292,7 +312,16 @@ void ProgramShell::servePositionSignal() {
 
 void ProgramShell::askQuit(int question, int buttons) {
     requester_.setParent(mainWindow_.get());
-    if (requester_.askQuestion(catalogText(question), catalogText(buttons)) == 1) quit();
+    switch (askAboutUnsavedChanges(files_)) {
+        case UnsavedAnswer::NoChanges:
+            if (requester_.askQuestion(catalogText(question), catalogText(buttons)) == 1) quit();
+            return;
+        case UnsavedAnswer::GoOn:
+            quit();
+            return;
+        case UnsavedAnswer::Stop:
+            return;
+    }
 }
 
 void ProgramShell::quit() {

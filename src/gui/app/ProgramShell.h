@@ -101,6 +101,7 @@ private:
     void connectArrange();
     void placeMainWindow();
     void updateTitle();
+    void historyChanged();
     void relinkPorts();
     void shutDown();
 

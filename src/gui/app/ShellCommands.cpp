@@ -6,6 +6,7 @@
 #include "catalog/Catalog.h"
 #include "editing/SequenceQuantize.h"
 #include "files/ProjectCommands.h"
+#include "files/UnsavedChanges.h"
 #include "gui/app/MenuTable.h"
 #include "midi/PortSends.h"
 #include "midi/TransportCommands.h"
@@ -89,7 +90,7 @@ bool runProjectCommand(ShellCommandContext& context, int code) {
             return true;
         }
         case code::kLoad:
-            if (askLoadFile(files, FileKind::Project)) {
+            if (settleUnsavedChanges(files) && askLoadFile(files, FileKind::Project)) {
                 Busy busy(context.windows);
                 loadProjectFromPath(files);
             }
@@ -123,6 +124,11 @@ bool runProjectCommand(ShellCommandContext& context, int code) {
             return true;
         case code::kAllNotesOff:
             allNotesOff(project);
+            return true;
+        case code::kUndo:
+        case code::kRedo:
+            if (code == code::kUndo ? project.history.undo(project) : project.history.redo(project))
+                project.observer().redrawFlaggedRows();
             return true;
         default:
             return false;

@@ -77,6 +77,10 @@ void ShellObserver::redrawPositionDisplays() {
     if (window_ != nullptr) window_->refreshMarkers();
 }
 
+void ShellObserver::historyChanged() {
+    if (hooks_.historyChanged) hooks_.historyChanged();
+}
+
 void ShellObserver::updateTitle() {
     if (hooks_.updateTitle) hooks_.updateTitle();
 }
@@ -92,6 +96,9 @@ void ShellObserver::stopPlayback() {
 
 void ShellObserver::enableStructureCommands(bool enabled) {
     if (window_ != nullptr) window_->menus().setStructureEnabled(enabled);
+    // Steps that restructure what the player walks can't be undone while it
+    // plays either.
+    if (hooks_.historyChanged) hooks_.historyChanged();
 }
 
 void ShellObserver::showTransportState(bool playing, bool recording) {

@@ -26,6 +26,8 @@ public:
         std::function<void()> relinkPorts;
         // The editor window closes when it shows this sequence.
         std::function<void(const Sequence&)> closeEditorFor;
+        // The project history changed: the Edit menu and the title's mark.
+        std::function<void()> historyChanged;
     };
 
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
@@ -43,6 +45,7 @@ public:
     void redrawBarRuler() override;
     void updateTransportSwitches() override;
     void updateTitle() override;
+    void historyChanged() override;
     void refreshAll() override;
     void stopPlayback() override;
     void enableStructureCommands(bool enabled) override;

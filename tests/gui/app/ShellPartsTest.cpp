@@ -167,7 +167,8 @@ void ShellPartsTest::structureEntriesFollowThePlayer() {
     menus.setStructureEnabled(false);
     QStringList titles;
     for (QAction* menu : bar.actions()) titles << menu->text();
-    QCOMPARE(titles, (QStringList{"Program", "Project", "Track", "Track Automation", "Sequence(s)"}));
+    QCOMPARE(titles, (QStringList{"Program", "Project", "Edit", "Track", "Track Automation",
+                                  "Sequence(s)"}));
     QList<int> disabled;
     for (QAction* action : menus.actions())
         if (!action->isEnabled()) disabled << action->data().toInt();

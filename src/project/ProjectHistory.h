@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "project/HistoryStep.h"
+
+namespace trelvo {
+
+class Project;
+struct EventBlock;
+struct Sequence;
+
+// How much history is kept; the oldest steps go first when either is passed.
+// The newest step is kept even when it alone is larger.
+struct HistoryLimits {
+    std::size_t steps = 200;
+    std::size_t bytes = std::size_t{64} << 20;
+};
+
+// The project's history of changes to the song: every command that changes
+// what is saved records one step (see StepRecording), Undo and Redo move
+// through them. It also knows whether the project has unsaved changes: the
+// saved (or loaded) state is one position in the history, and undoing back
+// to it counts as unchanged.
+//
+// Application thread only.
+class ProjectHistory {
+public:
+    ProjectHistory() = default;
+    ~ProjectHistory();
+    ProjectHistory(const ProjectHistory&) = delete;
+    ProjectHistory& operator=(const ProjectHistory&) = delete;
+
+    // Records a step after the command it describes has run: the redo branch
+    // is discarded, the step becomes the newest and the limits drop the
+    // oldest steps. Nothing for an empty list of changes.
+    void push(Project& project, int label, HistoryChanges changes);
+
+    // False, with nothing changed, when there is nothing to undo (redo) or
+    // the step may not be put back while the player runs.
+    bool undo(Project& project);
+    bool redo(Project& project);
+
+    bool canUndo(const Project& project) const;
+    bool canRedo(const Project& project) const;
+    // The catalog number of the step Undo (Redo) would act on, 0 for none.
+    int undoLabel() const;
+    int redoLabel() const;
+
+    // New, Load, Import: every step goes; the project as it is now counts as
+    // saved.
+    void clear();
+
+    // Whether the project differs from its last saved or loaded state.
+    bool hasUnsavedChanges() const { return savedId_ != currentId(); }
+    // The project as it is now was saved.
+    void markSaved() { savedId_ = currentId(); }
+    // A change the history could not record: the project stays changed until
+    // it is saved, whatever is undone.
+    void markUnsaved() { savedId_ = kUnreachable; }
+
+    void setLimits(HistoryLimits limits);
+    HistoryLimits limits() const { return limits_; }
+    std::size_t stepCount() const { return steps_.size(); }
+    std::size_t undoableCount() const { return current_; }
+    std::size_t bytes() const { return bytes_; }
+
+    // The editor's net change: while the editor shows a sequence its own
+    // history works; when it closes or turns to another sequence (or a
+    // project command is about to run), whatever it changed of the list
+    // since it opened becomes one step, "Edit Notes". Beginning ends a
+    // session still open.
+    void beginEditorSession(Project& project, Sequence& sequence);
+    void endEditorSession(Project& project);
+    // Records the session's change so far and goes on from here.
+    void flushEditorSession(Project& project);
+    bool editorSessionOpen() const { return editorSequence_ != nullptr; }
+
+    // A command is being recorded (see StepRecording).
+    bool recording() const { return recording_; }
+    void setRecording(bool recording) { recording_ = recording; }
+
+    // Every step goes; whether there are unsaved changes stays as it is.
+    void forgetAll();
+
+    // Drops every step if sequences of the song were freed while no step
+    // kept them: a step could refer to them. True when it did.
+    bool forgetIfUntrustworthy(const Project& project);
+
+private:
+    static constexpr std::uint64_t kUnreachable = ~std::uint64_t{0};
+
+    std::uint64_t currentId() const { return current_ == 0 ? baseId_ : steps_[current_ - 1]->id; }
+    void discardRedoBranch();
+    void dropOldest();
+    void enforceLimits();
+
+    std::deque<std::unique_ptr<HistoryStep>> steps_;
+    std::size_t current_ = 0;  // steps_[0, current_) are done, the rest undone
+    std::size_t bytes_ = 0;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t baseId_ = 0;  // the state before the oldest step
+    std::uint64_t savedId_ = 0;
+    std::uint64_t freedSeen_ = 0;  // the song's count of unkept frees last looked at
+    HistoryLimits limits_;
+    bool recording_ = false;
+    Sequence* editorSequence_ = nullptr;
+    EventBlock* editorCopy_ = nullptr;
+};
+
+}  // namespace trelvo

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "project/SongStructureChange.h"
+#include "project/ValueChanges.h"
+
+namespace trelvo {
+
+class Project;
+struct Sequence;
+
+// The parts of the project a command may change; a recording captures only
+// these before the command runs.
+namespace facet {
+inline constexpr unsigned kSequences = 1u << 0;  // tracks, sequence lists, sequences, song length
+inline constexpr unsigned kSongValues = 1u << 1;  // song values, markers, port settings
+inline constexpr unsigned kMixer = 1u << 2;
+inline constexpr unsigned kAutomation = 1u << 3;
+inline constexpr unsigned kAll = kSequences | kSongValues | kMixer | kAutomation;
+}  // namespace facet
+
+// Records one command as one step of the project history:
+//
+//     {
+//         StepRecording step(project, kLabelDeleteSequences, facet::kSequences);
+//         deleteMarkedSequences(project);
+//     }  // the step, when anything changed
+//
+// The parts named are captured when it is made; when it ends (or commit()
+// is called) they are compared with the project and what changed becomes
+// the step. A recording made while another runs (a command that calls
+// another) records nothing of its own: the outer one sees all of it.
+class StepRecording {
+public:
+    StepRecording(Project& project, int label, unsigned facets,
+                  EventScope scope = EventScope::Marked, const Sequence* oneSequence = nullptr);
+    ~StepRecording();
+    StepRecording(const StepRecording&) = delete;
+    StepRecording& operator=(const StepRecording&) = delete;
+
+    // Ends the recording now; true when a step was recorded.
+    bool commit();
+
+private:
+    Project& project_;
+    int label_;
+    unsigned facets_;
+    bool active_ = false;
+    bool captured_ = false;
+    SongStructureCapture structure_;
+    SongValuesCapture values_;
+    MixerCapture mixer_;
+    AutomationCapture automation_;
+};
+
+}  // namespace trelvo

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "catalog/Catalog.h"
+#include "model/SequenceCommands.h"
+#include "model/Tracks.h"
+#include "project/HistoryLabels.h"
+#include "project/StepRecording.h"
+#include "support/SongBuilder.h"
+#include "support/TestProject.h"
+
+namespace trelvo {
+namespace {
+
+using test::addMarked;
+using test::addSequence;
+using test::sequencesOf;
+
+class ProjectHistoryTest : public ::testing::Test {
+protected:
+    // One recorded step: the active track's name becomes the text.
+    void rename(const char* text) {
+        StepRecording step(project, kLabelChangeTrack, facet::kSequences);
+        project.track(0).name.assign(text);
+    }
+    std::string trackName() const { return std::string(project.track(0).name.view()); }
+
+    test::TestProject song;
+    Project& project = song.project;
+    ProjectHistory& history = project.history;
+};
+
+TEST_F(ProjectHistoryTest, UndoingBackToTheSavedStateCountsAsUnchanged) {
+    EXPECT_FALSE(history.hasUnsavedChanges());
+    rename("a");
+    EXPECT_TRUE(history.hasUnsavedChanges());
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_FALSE(history.hasUnsavedChanges());
+    ASSERT_TRUE(history.redo(project));
+    EXPECT_TRUE(history.hasUnsavedChanges());
+
+    history.markSaved();
+    EXPECT_FALSE(history.hasUnsavedChanges());
+    history.undo(project);
+    EXPECT_TRUE(history.hasUnsavedChanges());
+    history.redo(project);
+    EXPECT_FALSE(history.hasUnsavedChanges());
+
+    // Saved after an undo: the step that was undone leads away from it, and
+    // once a new step replaces it the saved state can't be reached again.
+    history.undo(project);
+    history.markSaved();
+    rename("b");
+    history.undo(project);
+    EXPECT_FALSE(history.hasUnsavedChanges());
+}
+
+TEST_F(ProjectHistoryTest, ACommandThatChangesNothingRecordsNoStep) {
+    {
+        StepRecording step(project, kLabelChangeTrack, facet::kAll);
+        project.track(0).name.assign(project.track(0).name.view());
+        project.editPosition = 4096;  // view state, not saved as a step
+    }
+    EXPECT_EQ(history.stepCount(), 0u);
+    EXPECT_FALSE(history.hasUnsavedChanges());
+    EXPECT_EQ(history.undoLabel(), 0);
+}
+
+TEST_F(ProjectHistoryTest, AChangeLeftUnrecordedStaysUnsavedWhateverIsUndone) {
+    rename("a");
+    history.markUnsaved();
+    history.undo(project);
+    EXPECT_TRUE(history.hasUnsavedChanges());
+    history.markSaved();
+    EXPECT_FALSE(history.hasUnsavedChanges());
+}
+
+TEST_F(ProjectHistoryTest, ClearingForgetsEveryStepAndCountsAsSaved) {
+    rename("a");
+    rename("b");
+    history.clear();
+    EXPECT_FALSE(history.hasUnsavedChanges());
+    EXPECT_FALSE(history.undo(project));
+    EXPECT_EQ(trackName(), "b");
+}
+
+TEST_F(ProjectHistoryTest, ANewStepAfterUndoDiscardsTheRedoBranch) {
+    rename("a");
+    rename("b");
+    history.undo(project);
+    rename("c");
+    EXPECT_FALSE(history.redo(project));
+    history.undo(project);
+    EXPECT_EQ(trackName(), "a");
+}
+
+TEST_F(ProjectHistoryTest, TheLimitsDropTheOldestSteps) {
+    const std::string first = trackName();
+    history.setLimits({3, std::size_t{64} << 20});
+    for (const char* name : {"a", "b", "c", "d", "e"}) rename(name);
+    EXPECT_EQ(history.stepCount(), 3u);
+    while (history.undo(project)) {
+    }
+    EXPECT_EQ(trackName(), "b");
+    // Everything back to the oldest kept state, and that is not the saved one.
+    EXPECT_TRUE(history.hasUnsavedChanges());
+    while (history.redo(project)) {
+    }
+    EXPECT_EQ(trackName(), "e");
+
+    // A memory limit below one step keeps only the newest.
+    history.setLimits({100, 1});
+    EXPECT_EQ(history.stepCount(), 1u);
+    history.undo(project);
+    EXPECT_EQ(trackName(), "d");
+}
+
+TEST_F(ProjectHistoryTest, StepsThatRestructureWaitForThePlayerToStop) {
+    addMarked(project, 0, 0, 1024);
+    {
+        StepRecording step(project, kLabelDeleteSequences, facet::kSequences, EventScope::None);
+        deleteMarkedSequences(project);
+    }
+    project.playState.store(PlayState::Playing);
+    EXPECT_FALSE(history.canUndo(project));
+    EXPECT_FALSE(history.undo(project));
+    EXPECT_TRUE(sequencesOf(project, 0).empty());
+    project.playState.store(PlayState::Stopped);
+    EXPECT_TRUE(history.undo(project));
+    EXPECT_EQ(sequencesOf(project, 0).size(), 1u);
+    EXPECT_EQ(catalogText(history.redoLabel()), "Delete Sequences");
+}
+
+TEST_F(ProjectHistoryTest, ARecordingInsideAnotherLeavesTheStepToTheOuterOne) {
+    {
+        StepRecording outer(project, kLabelAddTrack, facet::kSequences);
+        addTrack(project);
+        StepRecording inner(project, kLabelChangeTrack, facet::kSequences);
+        project.track(1).name.assign("x");
+    }
+    EXPECT_EQ(history.stepCount(), 1u);
+    EXPECT_EQ(history.undoLabel(), kLabelAddTrack);
+    history.undo(project);
+    EXPECT_EQ(project.trackCount, 1);
+}
+
+}  // namespace
+}  // namespace trelvo

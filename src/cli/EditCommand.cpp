@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cli/DebugLinesToStandardError.h"
 #include "cli/EditCommandTable.h"
 #include "cli/EditContext.h"
+#include "cli/EditHistory.h"
 #include "cli/EditObserver.h"
 #include "cli/EditRequester.h"
 #include "cli/EditScript.h"
@@ -20,6 +22,7 @@
 #include "files/SongFiles.h"
 #include "editing/EditorSession.h"
 #include "project/Project.h"
+#include "project/StepRecording.h"
 
 namespace trelvo::cli {
 
@@ -124,7 +127,17 @@ int runEditCommand(CliContext& context) {
     EditContext edit{project, editor, requester, context.out};
     for (const BoundLine& line : lines) {
         EditStatus status = line.command->needsEditor ? checkEditorOpen(edit) : EditStatus::done();
-        if (status.ok()) status = line.command->run(edit, line.arguments);
+        if (!status.ok()) {
+            reportLine(context, line.number, status.reason());
+            return 2;
+        }
+        // Every command that changes the song is one step of the project
+        // history, as in the program, so that undo and redo reach it.
+        std::optional<StepRecording> step;
+        if (const EditHistoryEntry* entry = historyEntryFor(line.command->name))
+            step.emplace(project, entry->label, entry->facets, entry->scope);
+        status = line.command->run(edit, line.arguments);
+        step.reset();
         if (!status.ok()) {
             context.out.flush();
             reportLine(context, line.number, status.reason());

@@ -25,6 +25,10 @@ constexpr int kAliasToReal = 2;
 constexpr int kMoveNotesLabel = 240;
 constexpr int kCreateNoteLabel = 241;
 constexpr std::uint8_t kNewNoteVelocity = 100;
+constexpr int kUndoWord = 151;
+constexpr int kRedoWord = 152;
+constexpr int kNothingToUndo = 410;
+constexpr int kNothingToRedo = 411;
 
 Sequence& edited(EditContext& context) {
     return *context.editor.sequence();
@@ -71,13 +75,35 @@ EditStatus close(EditContext& context, const EditArguments&) {
     return EditStatus::done();
 }
 
+// With the editor open, its own history; otherwise the project's, saying
+// what was undone or redone.
 EditStatus undo(EditContext& context, const EditArguments&) {
-    (void)undoCommand(context.project, context.editor);
+    if (context.editor.isOpen()) {
+        (void)undoCommand(context.project, context.editor);
+        return EditStatus::done();
+    }
+    ProjectHistory& history = context.project.history;
+    const int label = history.undoLabel();
+    if (history.undo(context.project)) {
+        context.out << catalogText(kUndoWord) << ' ' << catalogText(label) << '\n';
+    } else {
+        context.out << catalogText(kNothingToUndo) << '\n';
+    }
     return EditStatus::done();
 }
 
 EditStatus redo(EditContext& context, const EditArguments&) {
-    (void)redoCommand(context.project, context.editor);
+    if (context.editor.isOpen()) {
+        (void)redoCommand(context.project, context.editor);
+        return EditStatus::done();
+    }
+    ProjectHistory& history = context.project.history;
+    const int label = history.redoLabel();
+    if (history.redo(context.project)) {
+        context.out << catalogText(kRedoWord) << ' ' << catalogText(label) << '\n';
+    } else {
+        context.out << catalogText(kNothingToRedo) << '\n';
+    }
     return EditStatus::done();
 }
 
@@ -202,9 +228,11 @@ EditStatus smooth(EditContext& context, const EditArguments&) {
     return EditStatus::done();
 }
 
-// Every command but open and close works on the sequence the editor shows.
+// Every command but open and close works on the sequence the editor shows;
+// undo and redo reach the project history while it is closed.
 void add(EditCommandList& commands, EditCommand command) {
-    command.needsEditor = command.name != "open" && command.name != "close";
+    command.needsEditor = command.name != "open" && command.name != "close" &&
+                          command.name != "undo" && command.name != "redo";
     commands.push_back(std::move(command));
 }
 

@@ -11,4 +11,5 @@ target_sources(trelvo_cli PRIVATE
   EditSongCommands.cpp
   EditEditorCommands.cpp
   EditAutomationCommands.cpp
-  EditScriptCommands.cpp)
+  EditScriptCommands.cpp
+  EditHistory.cpp)

@@ -26,7 +26,9 @@ public:
     // the instrument that serves the track's port and channel.
     void open(Project& project, Sequence& sequence);
 
-    // Forgets the sequence and clears the history.
+    // Forgets the sequence and clears the history. Whatever the session
+    // changed of the list becomes one step of the project history ("Edit
+    // Notes"), also when opening turns the editor to another sequence.
     void close();
 
     bool isOpen() const { return sequence_ != nullptr; }
@@ -44,6 +46,7 @@ public:
     void setTriplet(bool on) { triplet_ = on; }
 
 private:
+    Project* project_ = nullptr;
     Sequence* sequence_ = nullptr;
     ReferenceNote reference_;
     LaneList lanes_;

@@ -77,6 +77,16 @@ bool bindScript(const CliContext& context, const ParsedScript& parsed,
 
 }  // namespace
 
+EditStatus runRecorded(EditContext& context, const EditCommand& command,
+                       const EditArguments& arguments) {
+    // Every command that changes the song is one step of the project
+    // history, as in the program, so that undo and redo reach it.
+    std::optional<StepRecording> step;
+    if (const EditHistoryEntry* entry = historyEntryFor(command.name))
+        step.emplace(context.project, entry->label, entry->facets, entry->scope);
+    return command.run(context, arguments);
+}
+
 // Exit status 0 when OUT was written, 1 when IN or SCRIPT could not be read or
 // OUT not written, 2 for a usage error or a script that stopped; then nothing
 // is written.
@@ -131,13 +141,7 @@ int runEditCommand(CliContext& context) {
             reportLine(context, line.number, status.reason());
             return 2;
         }
-        // Every command that changes the song is one step of the project
-        // history, as in the program, so that undo and redo reach it.
-        std::optional<StepRecording> step;
-        if (const EditHistoryEntry* entry = historyEntryFor(line.command->name))
-            step.emplace(project, entry->label, entry->facets, entry->scope);
-        status = line.command->run(edit, line.arguments);
-        step.reset();
+        status = runRecorded(edit, *line.command, line.arguments);
         if (!status.ok()) {
             context.out.flush();
             reportLine(context, line.number, status.reason());

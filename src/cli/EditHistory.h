@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cli/EditCommandTable.h"
 #include "project/SongStructureChange.h"
 
 namespace trelvo::cli {
@@ -20,5 +21,13 @@ struct EditHistoryEntry {
 
 // None for a command that records no step.
 const EditHistoryEntry* historyEntryFor(std::string_view command);
+
+struct EditCommand;
+struct EditContext;
+
+// Runs a command with checked arguments as the edit run does: recorded as
+// one step when it has an entry.
+EditStatus runRecorded(EditContext& context, const EditCommand& command,
+                       const EditArguments& arguments);
 
 }  // namespace trelvo::cli

@@ -7,7 +7,9 @@
 #include "model/Markers.h"
 #include "model/SequenceLifecycle.h"
 #include "model/SequenceSelection.h"
+#include "project/HistoryLabels.h"
 #include "project/Project.h"
+#include "project/StepRecording.h"
 
 namespace trelvo {
 
@@ -62,7 +64,11 @@ void stopPlayback(Project& project, const TransportLinks& links) {
     if (was != PlayState::Playing && was != PlayState::Recording) return;
     project.playState.store(PlayState::Stopped, std::memory_order_release);
     if (links.player.waitUntilIdle(kStopTimeout)) {
-        if (was == PlayState::Recording) insertRecordedSequences(project);
+        if (was == PlayState::Recording) {
+            // The takes come into their tracks as one step: "Record".
+            StepRecording step(project, kLabelRecord, facet::kSequences);
+            insertRecordedSequences(project);
+        }
         project.automation.releaseRetiredPoints();
     }
     links.sync.announceStop();

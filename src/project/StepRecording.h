@@ -41,6 +41,8 @@ public:
 
     // Ends the recording now; true when a step was recorded.
     bool commit();
+    // For a gesture that learns what it does only once it has begun.
+    void setLabel(int label) { label_ = label; }
 
 private:
     Project& project_;

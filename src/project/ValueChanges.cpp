@@ -153,15 +153,20 @@ class SongValuesChange final : public HistoryChange {
 public:
     SongValuesChange(SongState before, SongState after, bool values, bool markers)
         : before_(std::move(before)), after_(std::move(after)), values_(values),
-          markers_(markers) {}
+          markers_(markers) {
+        for (std::size_t port = 0; port < before_.ports.size(); ++port)
+            slots_ = slots_ || !(PortValues{before_.ports[port].slots, 0, 0} ==
+                                 PortValues{after_.ports[port].slots, 0, 0});
+    }
 
     void undo(Project& project) override { apply(project, before_); }
     void redo(Project& project) override { apply(project, after_); }
     std::size_t bytes() const override {
         return sizeof(*this) + (before_.markers.size() + after_.markers.size()) * sizeof(MarkerValue);
     }
-    // The player reads the markers and the ports' slots unlocked.
-    bool needsStoppedPlayer() const override { return true; }
+    // The player reads the markers unlocked, and the ports' instrument slots
+    // change only while it is stopped; the rest are atomics it rereads.
+    bool needsStoppedPlayer() const override { return markers_ || slots_; }
 
 private:
     void apply(Project& project, const SongState& state) {
@@ -181,6 +186,7 @@ private:
     SongState after_;
     bool values_;
     bool markers_;
+    bool slots_ = false;
 };
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include "editing/SequenceQuantize.h"
 #include "files/ProjectCommands.h"
 #include "files/UnsavedChanges.h"
+#include "gui/app/MenuHistory.h"
 #include "gui/app/MenuTable.h"
 #include "midi/PortSends.h"
 #include "midi/TransportCommands.h"
 #include "project/AutomationCommands.h"
+#include "project/HistoryLabels.h"
 #include "project/MixerCommands.h"
+#include "project/StepRecording.h"
 #include "model/Markers.h"
 #include "project/Project.h"
 #include "model/SequenceCommands.h"
@@ -153,6 +156,9 @@ void quantize(ShellCommandContext& context) {
 void runArrangeCommand(ShellCommandContext& context, int code, bool shift) {
     Project& project = context.project;
     const int active = project.activeTrack;
+    std::optional<StepRecording> step;
+    if (const std::optional<MenuStep> entry = menuStepFor(code))
+        step.emplace(project, entry->label, entry->facets, entry->scope);
     if (const int lane = automationLaneFor(code); lane >= 0) {
         showLane(project, lane, shift);
         return;
@@ -308,13 +314,15 @@ void runKeyCommand(ShellCommandContext& context, KeyCommand command) {
         case KeyAction::PreviousTextMarker:
             locate(project, links, previousTextMarkerPosition(project, position));
             break;
-        case KeyAction::DeleteSequences:
+        case KeyAction::DeleteSequences: {
             if (project.playerRunning()) break;
+            StepRecording step(project, kLabelDeleteSequences, facet::kSequences);
             deleteMarkedSequences(project);
             clearSelectionSummary(project);
             project.observer().redrawFlaggedRows();
             project.observer().redrawInfoSequenceSection();
             break;
+        }
         case KeyAction::PreviousTrack:
             if (project.activeTrack > 0) setActiveTrack(project, project.activeTrack - 1);
             break;

@@ -6,8 +6,50 @@
 #include "gui/arrange/ArrangeGestures.h"
 #include "model/SequenceSelection.h"
 #include "model/Tracks.h"
+#include "project/HistoryLabels.h"
 
 namespace trelvo::gui {
+
+void ArrangeGestures::beginStep(EventScope scope) {
+    step_.reset();
+    step_.emplace(project_, kLabelChangeTrack,
+                  facet::kSequences | facet::kSongValues | facet::kAutomation, scope);
+}
+
+int ArrangeGestures::stepLabel(ArrangeArea area) const {
+    switch (drag_) {
+        case Drag::Automation:
+            return kLabelEditAutomation;
+        case Drag::SequenceBody:
+            if (modifiers_.alt) return modifiers_.shift ? kLabelCopySequences : kLabelAliasSequences;
+            return kLabelMoveSequences;
+        case Drag::SequenceStart:
+        case Drag::SequenceEnd:
+            return kLabelResizeSequences;
+        case Drag::TrackMove:
+            return kLabelMoveTrack;
+        case Drag::LoopStart:
+        case Drag::LoopEnd:
+        case Drag::LoopMove:
+        case Drag::LoopNew:
+            return kLabelChangeLoop;
+        case Drag::Marker:
+        case Drag::MarkerShift:
+            return kLabelEditMarkers;
+        default:
+            break;
+    }
+    switch (area) {
+        case ArrangeArea::MarkerLane:
+            return kLabelEditMarkers;
+        case ArrangeArea::BarRuler:
+            return kLabelChangeLoop;
+        case ArrangeArea::TrackArea:
+            return kLabelEditAutomation;
+        default:
+            return kLabelChangeTrack;
+    }
+}
 
 void ArrangeGestures::press(const ArrangeLayout& layout, QPoint at, Modifiers modifiers,
                             bool doubleClick) {
@@ -15,6 +57,9 @@ void ArrangeGestures::press(const ArrangeLayout& layout, QPoint at, Modifiers mo
     modifiers_ = modifiers;
     pressPoint_ = at;
     const ArrangeHit hit = layout.hitTest(at.x(), at.y());
+    // What the press changes at once (a copy in place, a new marker or
+    // automation point) belongs to the step of its drag.
+    beginStep(EventScope::None);
     switch (hit.area) {
         case ArrangeArea::MarkerLane:
             pressMarkerLane(layout, at, modifiers, hit.lane);
@@ -34,6 +79,12 @@ void ArrangeGestures::press(const ArrangeLayout& layout, QPoint at, Modifiers mo
         default:
             break;
     }
+    // Dragging a start shifts the events of the marked sequences, which the
+    // press has only now marked: the step starts again from here, having
+    // changed nothing but marks.
+    if (drag_ == Drag::SequenceStart) beginStep(EventScope::Marked);
+    if (step_) step_->setLabel(stepLabel(hit.area));
+    if (drag_ == Drag::None) step_.reset();
 }
 
 void ArrangeGestures::move(const ArrangeLayout& layout, QPoint at) {
@@ -112,6 +163,7 @@ void ArrangeGestures::release(const ArrangeLayout& layout, QPoint at) {
                               drag_ == Drag::SequenceStart || drag_ == Drag::SequenceEnd;
     drag_ = Drag::None;
     reference_ = nullptr;
+    step_.reset();
     if (trackGesture) summarize();
 }
 

@@ -10,6 +10,7 @@
 #include "project/AutomationCommands.h"
 #include "model/Markers.h"
 #include "project/Project.h"
+#include "project/StepRecording.h"
 #include "model/SequenceSelection.h"
 
 namespace trelvo {
@@ -112,8 +113,14 @@ private:
     Sequence* firstMarked() const;
     void summarize();
 
+    // A press and the drag it starts are one step of the project history,
+    // recorded from the press to the release.
+    void beginStep(EventScope scope);
+    int stepLabel(ArrangeArea area) const;
+
     Project& project_;
     ArrangeHost& host_;
+    std::optional<StepRecording> step_;
     Drag drag_ = Drag::None;
     bool scrolled_ = false;
     MarkerType lastLane_ = MarkerType::Text;

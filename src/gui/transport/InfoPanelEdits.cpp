@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include "gui/transport/InfoPanelContent.h"
+#include "project/HistoryLabels.h"
 #include "project/MixerCommands.h"
+#include "project/StepRecording.h"
 #include "model/Markers.h"
 #include "project/Project.h"
 #include "model/SequenceSelection.h"
@@ -178,6 +180,12 @@ int infoLineAt(QPoint point) {
 int editInfoLine(Project& project, InfoPanelAsk& ask, int line, QPoint at) {
     if (line < 0) return -1;
     const int inSection = line % 10;
+    // Every edit of the panel is one step, named after its section.
+    constexpr int kLabels[] = {kLabelChangeSong, kLabelEditMarkers, kLabelChangeTrack,
+                               kLabelChangeSequence};
+    const int section = line / 10;
+    const int label = section >= 0 && section < 4 ? kLabels[section] : kLabelChangeSong;
+    StepRecording step(project, label, facet::kSequences | facet::kSongValues | facet::kMixer);
     switch (line / 10) {
         case kSongSection:
             return songEdit(project, ask, inSection, at);

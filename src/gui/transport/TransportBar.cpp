@@ -1,5 +1,7 @@
 #include "gui/transport/TransportBar.h"
 
+#include <optional>
+
 #include <QSignalBlocker>
 
 #include "gui/draw/ImageLibrary.h"
@@ -7,7 +9,9 @@
 #include "gui/transport/ImageButton.h"
 #include "gui/transport/TransportCommands.h"
 #include "model/Markers.h"
+#include "project/HistoryLabels.h"
 #include "project/Project.h"
+#include "project/StepRecording.h"
 
 namespace trelvo::gui {
 
@@ -111,6 +115,15 @@ void TransportBar::pressed(TransportButton button) {
 
 void TransportBar::toggled(TransportButton button, bool on) {
     const std::uint16_t value = on ? 1 : 0;
+    // The switches the project saves are steps of its history; following
+    // and sync are not.
+    std::optional<StepRecording> step;
+    if (button == TransportButton::Loop) {
+        step.emplace(project_, kLabelChangeLoop, facet::kSongValues);
+    } else if (button == TransportButton::MRec || button == TransportButton::MPlay ||
+               button == TransportButton::Thru) {
+        step.emplace(project_, kLabelProjectSettings, facet::kSongValues);
+    }
     switch (button) {
         case TransportButton::MRec:
             project_.metronome.clickWhileRecording = value;

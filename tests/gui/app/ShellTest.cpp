@@ -24,6 +24,7 @@
 #include "files/SmfImport.h"
 #include "files/SongFiles.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/MenuActions.h"
 #include "gui/app/MenuTable.h"
 #include "gui/app/ProgramShell.h"
 #include "gui/arrange/ArrangeView.h"
@@ -168,6 +169,8 @@ private Q_SLOTS:
     void theArrangeViewShowsTheSongBelowTheMenus();
     void aPositionUpdateWhilePlayingRepaintsOnlyCursorsAndDisplays();
     void aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses();
+    void ctrlZBringsADeletedSequenceBackAndCtrlShiftZRemovesItAgain();
+    void aDropWithUnsavedChangesAsksToSaveThem();
     // Last: a Yes ends the application's event loops for good.
     void closingAsksTheQuitQuestion();
 };
@@ -300,7 +303,23 @@ void ShellTest::closingAsksTheQuitQuestion() {
     QCOMPARE(question, QString("Really quit program?"));
     QVERIFY(!shell.shell->quitting());
     QVERIFY(shell.window()->isVisible());
-    answerNext("Yes");
+
+    // A muted track is an unsaved change: the question is about it, and
+    // Cancel stays. Undone, the project is as it was and the quit question
+    // is back.
+    shell.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shell.window()));
+    QTest::keyClick(shell.window(), Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(shell.project().history.hasUnsavedChanges());
+    answerNext("Cancel", &question);
+    shell.window()->close();
+    QCOMPARE(question, QString("The project has unsaved changes.\nSave them first?"));
+    QVERIFY(!shell.shell->quitting());
+    shell.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shell.window()));
+    QTest::keyClick(shell.window(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!shell.project().history.hasUnsavedChanges());
+    answerNext("Yes", &question);
     shell.window()->close();
     QVERIFY(shell.shell->quitting());
 }
@@ -470,6 +489,76 @@ void ShellTest::aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses() {
     QTest::keyClick(&window, Qt::Key_Delete);
     QVERIFY(project.track(1).sequences == nullptr || project.track(1).sequences != &sequence);
     QTRY_VERIFY(editor.isNull() || !editor->isVisible());
+}
+
+void ShellTest::ctrlZBringsADeletedSequenceBackAndCtrlShiftZRemovesItAgain() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    Project& project = shell.project();
+    MainWindow& window = *shell.window();
+    gui::ArrangeView& view = window.arrange();
+    Sequence* sequence = project.track(1).sequences;
+    const Tick start = sequence->start;
+    const QString title = window.windowTitle();
+    QAction* undo = window.menus().action(code::kUndo);
+    QAction* redo = window.menus().action(code::kRedo);
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, insideFirstSequence(project, view, 1));
+    QVERIFY(sequence->marked);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QVERIFY(project.track(1).sequences != sequence);
+    QCOMPARE(undo->text(), QString("Undo Delete Sequences"));
+    QVERIFY(undo->isEnabled() && !redo->isEnabled());
+    QCOMPARE(window.windowTitle(), title.left(6) + "*" + title.mid(6));
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(project.track(1).sequences, sequence);
+    QCOMPARE(project.track(1).sequences->start, start);
+    QCOMPARE(redo->text(), QString("Redo Delete Sequences"));
+    QCOMPARE(window.windowTitle(), title);  // back as loaded
+    // The arrange view shows it again: its row was asked to be redrawn and
+    // the view served the request.
+    QCOMPARE(project.row(1).redraw, RedrawRequest::None);
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(project.track(1).sequences != sequence);
+    QCOMPARE(undo->text(), QString("Undo Delete Sequences"));
+    QVERIFY(!redo->isEnabled());
+    QCOMPARE(redo->text(), QString("Redo"));
+}
+
+void ShellTest::aDropWithUnsavedChangesAsksToSaveThem() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(songs.midi.string()))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(shell.window(), &enter);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(shell.window(), &event);
+    };
+    QTest::keyClick(shell.window(), Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(shell.project().track(0).mute.load(), std::uint16_t{1});
+    QString question;
+    answerNext("Cancel", &question);
+    drop();
+    QCOMPARE(question, QString("The project has unsaved changes.\nSave them first?"));
+    QCOMPARE(shell.project().track(0).mute.load(), std::uint16_t{1});
+
+    // Save writes the project to its file and the drop goes on, with no
+    // second question.
+    answerNext("Save");
+    drop();
+    QVERIFY(!shell.project().history.hasUnsavedChanges());
+    QVERIFY(shell.window()->windowTitle().endsWith("song.mid ]"));
+    Project saved;
+    QVERIFY(loadProject(saved, songs.project));
+    QCOMPARE(saved.track(0).mute.load(), std::uint16_t{1});
 }
 
 QTEST_MAIN(ShellTest)

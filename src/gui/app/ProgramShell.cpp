@@ -18,6 +18,7 @@
 #include "gui/arrange/ArrangeView.h"
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/TitleWindow.h"
+#include "gui/instruments/ProgramChoice.h"
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/InfoPanel.h"
 #include "gui/transport/TransportBar.h"
@@ -58,7 +59,12 @@ ProgramShell::ProgramShell(ShellOptions options)
       project_(requester_, observer_),
       services_(project_, clock_),
       files_{project_, fileRequester_, settings_, options_.paths},
-      commands_{project_, files_, services_.links(), *this} {}
+      commands_{project_, files_, services_.links(), *this} {
+    // The info panel's program line opens the program choice above the main window.
+    popups_.setProgramChoice([this](QPoint, Project& project, int track) {
+        return chooseTrackProgram(mainWindow_.get(), project, track);
+    });
+}
 
 ProgramShell::~ProgramShell() {
     shutDown();

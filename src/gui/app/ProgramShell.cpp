@@ -19,6 +19,7 @@
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/TitleWindow.h"
 #include "gui/instruments/ProgramChoice.h"
+#include "gui/settings/ProjectSettingsWindow.h"
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/InfoPanel.h"
 #include "gui/transport/TransportBar.h"
@@ -215,6 +216,7 @@ void ProgramShell::openMainWindowNow() {
         MainWindow::Panels{*transport_, images_, popups_});
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
+    tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -315,6 +317,26 @@ void ProgramShell::showAbout() {
 
 void ProgramShell::openToolWindow(int commandCode) {
     if (tools_) tools_->open(commandCode, mainWindow_.get());
+}
+
+QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
+    constexpr int kProjectSettingsCommand = 207;
+    if (commandCode != kProjectSettingsCommand) return nullptr;
+    ProjectSettingsLinks links;
+    // The clusters as the service lists them now; later ones need a reopening.
+    links.clusters = services_.clusters();
+    links.files = &fileRequester_;
+    links.relinkPorts = [this] {
+        // Closing at quit: the links are going anyway.
+        if (shutDown_ || quitFlag_) return;
+        // The links change under the player only while it is stopped.
+        if (project_.playerRunning()) stopPlayback(project_, services_.links());
+        relinkPorts();
+    };
+    links.positionDisplaysChanged = [this] {
+        if (mainWindow_) mainWindow_->refreshPosition();
+    };
+    return new ProjectSettingsWindow(project_, positions_, std::move(links), above);
 }
 
 void ProgramShell::snapshotAllWindows() {

@@ -89,6 +89,7 @@ Q_SIGNALS:
 private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
+    QWidget* makeToolWindow(int commandCode, QWidget* above);
     void snapshotAllWindows() override;
     int askQuantizeGrid() override;
     void setBusy(bool busy) override;

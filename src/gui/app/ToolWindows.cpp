@@ -79,6 +79,16 @@ void ToolWindows::open(int commandCode, QWidget* above) {
         shown->activateWindow();
         return;
     }
+    if (QWidget* made = maker_ ? maker_(commandCode, above) : nullptr) {
+        auto* bar = new QMenuBar(made);
+        bar->setNativeMenuBar(false);
+        if (made->layout() != nullptr) made->layout()->setMenuBar(bar);
+        open_[commandCode] = Open{made, std::make_unique<MenuActions>(MenuStrip::Tool, *bar, pick_)};
+        made->show();
+        made->raise();
+        made->activateWindow();
+        return;
+    }
     // A tool window of the main window's: it stays above it, also on the
     // program's own screen.
     QMenuBar* bar = nullptr;

@@ -1,0 +1,54 @@
+#include "gui/settings/ProjectSettingsWindow.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gui/draw/CatalogText.h"
+#include "gui/settings/FileField.h"
+#include "gui/settings/MetronomePage.h"
+#include "gui/settings/MidiPortsPage.h"
+#include "gui/settings/SettingsWindowBox.h"
+#include "gui/settings/SmptePage.h"
+#include "project/Project.h"
+
+namespace trelvo::gui {
+
+namespace {
+
+constexpr int kMidiPortsText = 36;
+constexpr int kMetronomeText = 37;
+constexpr int kSmpteText = 38;
+constexpr int kTitleText = 39;
+
+}  // namespace
+
+ProjectSettingsWindow::ProjectSettingsWindow(Project& project, WindowPositions& positions,
+                                             ProjectSettingsLinks links, QWidget* parent)
+    : QWidget(parent, Qt::Window), project_(project), positions_(positions), links_(std::move(links)) {
+    setObjectName(QStringLiteral("projectSettings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(catalogQString(kTitleText));
+    pages_ = new QTabWidget(this);
+    ports_ = new MidiPortsPage(project, links_, pages_);
+    metronome_ = new MetronomePage(project, links_, pages_);
+    smpte_ = new SmptePage(project, links_, pages_);
+    pages_->addTab(ports_, catalogQString(kMidiPortsText));
+    pages_->addTab(metronome_, catalogQString(kMetronomeText));
+    pages_->addTab(smpte_, catalogQString(kSmpteText));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    placeDialogWindow(*this, positions, WindowSlot::ProjectSettings);
+}
+
+void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        project_.samplerProjectPath.assign(ports_->samplerProjectField()->text().toStdString());
+        if (links_.relinkPorts) links_.relinkPorts();
+        positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);
+    }
+    event->accept();
+}
+
+}  // namespace trelvo::gui

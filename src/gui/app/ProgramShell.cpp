@@ -19,6 +19,7 @@
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/TitleWindow.h"
 #include "gui/instruments/ProgramChoice.h"
+#include "gui/settings/EnvironmentWindow.h"
 #include "gui/settings/ProjectSettingsWindow.h"
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/InfoPanel.h"
@@ -36,6 +37,7 @@
 #include "model/SequenceSelection.h"
 #include "platform/midi/RouterChoice.h"
 #include "platform/midi/SyncChoice.h"
+#include "platform/synth/SynthCore.h"
 #include "platform/synth/SynthRouter.h"
 #include "settings/EnvironmentConfig.h"
 #include "settings/SettingLimits.h"
@@ -217,6 +219,7 @@ void ProgramShell::openMainWindowNow() {
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
     tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
+    mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -320,7 +323,9 @@ void ProgramShell::openToolWindow(int commandCode) {
 }
 
 QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
+    constexpr int kEnvironmentCommand = 101;
     constexpr int kProjectSettingsCommand = 207;
+    if (commandCode == kEnvironmentCommand) return makeEnvironmentWindow(above);
     if (commandCode != kProjectSettingsCommand) return nullptr;
     ProjectSettingsLinks links;
     // The clusters as the service lists them now; later ones need a reopening.
@@ -337,6 +342,49 @@ QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
         if (mainWindow_) mainWindow_->refreshPosition();
     };
     return new ProjectSettingsWindow(project_, positions_, std::move(links), above);
+}
+
+QWidget* ProgramShell::makeEnvironmentWindow(QWidget* above) {
+    EnvironmentLinks links;
+    links.files = &fileRequester_;
+    links.requester = &requester_;
+    links.screens = desktopScreens();
+    links.primaryScreen = primaryScreenIndex();
+    links.soundFontLoads = [](const std::string& soundFont, std::string& failure) {
+        SynthSetup setup;
+        setup.soundFont = soundFont;
+        return SynthCore::create(setup, failure) != nullptr;
+    };
+    links.save = [this](const EnvironmentSettings& settings) {
+        (void)writeEnvironmentConfig(settings, options_.paths);
+    };
+    links.applied = [this](bool screenChanged) { applyEnvironment(screenChanged); };
+    return new EnvironmentWindow(settings_, positions_, std::move(links), above);
+}
+
+// What acts at once; the priorities, the SysEx buffer and the SoundFont wait
+// for the next start, when the threads and the MIDI services are made.
+void ProgramShell::applyEnvironment(bool screenChanged) {
+    if (!mainWindow_) return;
+    mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
+    mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    // The main window goes with the environment window that asked: after it
+    // has closed, from the loop.
+    if (screenChanged) QTimer::singleShot(0, this, [this] { reopenMainWindow(); });
+}
+
+void ProgramShell::reopenMainWindow() {
+    if (!mainWindow_ || quitFlag_) return;
+    // The song, the player and the links stay; the windows and their
+    // resources are made again for the new screen.
+    tools_->closeAll();
+    observer_.setMainWindow(nullptr);
+    requester_.setParent(nullptr);
+    fileRequester_.setParent(nullptr);
+    tools_.reset();
+    mainWindow_.reset();
+    transport_.reset();
+    openMainWindowNow();
 }
 
 void ProgramShell::snapshotAllWindows() {

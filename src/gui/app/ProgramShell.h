@@ -90,6 +90,9 @@ private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
     QWidget* makeToolWindow(int commandCode, QWidget* above);
+    QWidget* makeEnvironmentWindow(QWidget* above);
+    void applyEnvironment(bool screenChanged);
+    void reopenMainWindow();
     void snapshotAllWindows() override;
     int askQuantizeGrid() override;
     void setBusy(bool busy) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@
 #include "files/SmfImport.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/MenuTable.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
 #include "gui/arrange/ArrangeView.h"
@@ -219,6 +221,7 @@ void ProgramShell::openMainWindowNow() {
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
     tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
+    tools_->setKeyRelay([this](const QKeyEvent& event) { return relayTransportKey(event); });
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     connectArrange();
     requester_.setParent(mainWindow_.get());
@@ -322,11 +325,22 @@ void ProgramShell::openToolWindow(int commandCode) {
     if (tools_) tools_->open(commandCode, mainWindow_.get());
 }
 
+// The transport keys of the main window work from the tool windows too.
+bool ProgramShell::relayTransportKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+    const std::optional<PlainKey> key = plainKeyOf(event.key());
+    if (!key) return false;
+    const auto layout = static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1);
+    const KeyCommand command = mainWindowKey(*key, layout, (mods & Qt::ShiftModifier) != 0);
+    if (!isTransportAction(command.action)) return false;
+    runKeyCommand(commands_, command);
+    return true;
+}
+
 QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
-    constexpr int kEnvironmentCommand = 101;
-    constexpr int kProjectSettingsCommand = 207;
-    if (commandCode == kEnvironmentCommand) return makeEnvironmentWindow(above);
-    if (commandCode != kProjectSettingsCommand) return nullptr;
+    if (commandCode == code::kEnvironment) return makeEnvironmentWindow(above);
+    if (commandCode != code::kSettings) return nullptr;
     ProjectSettingsLinks links;
     // The clusters as the service lists them now; later ones need a reopening.
     links.clusters = services_.clusters();

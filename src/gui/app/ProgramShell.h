@@ -23,6 +23,7 @@
 #include "settings/EnvironmentSettings.h"
 #include "settings/WindowPositions.h"
 
+class QKeyEvent;
 class QSocketNotifier;
 class QWidget;
 
@@ -90,6 +91,7 @@ private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
     QWidget* makeToolWindow(int commandCode, QWidget* above);
+    bool relayTransportKey(const QKeyEvent& event);
     QWidget* makeEnvironmentWindow(QWidget* above);
     void applyEnvironment(bool screenChanged);
     void reopenMainWindow();

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -327,6 +328,14 @@ void EnvironmentWindow::closeEvent(QCloseEvent* event) {
         positions_[WindowSlot::Environment] = dialogWindowBox(*this);
     }
     event->accept();
+}
+
+void EnvironmentWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace trelvo::gui

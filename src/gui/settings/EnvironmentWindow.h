@@ -91,6 +91,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window, as the close gadget does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* screenPage();

@@ -147,6 +147,9 @@ MidiPortsPage::MidiPortsPage(Project& project, const ProjectSettingsLinks& links
     layout->addLayout(lists, 1);
     layout->addWidget(sampler);
 
+    // Without a cluster there is nothing to add.
+    addOutput_->setEnabled(!links.clusters.empty());
+    addInput_->setEnabled(!links.clusters.empty());
     rebuildOutputs();
     rebuildInputs();
     selectOutput(outputPortCount(project.ports) > 0 ? 0 : -1);
@@ -238,6 +241,7 @@ void MidiPortsPage::rebuildInputs() {
     for (int port = 0; port < inputPortCount(project_.ports); ++port)
         rows << portRow(port, project_.ports.input(port).clusterName);
     inputRows_->setStringList(rows);
+    removeInput_->setEnabled(!rows.isEmpty());
 }
 
 void MidiPortsPage::showSelectedPort() {
@@ -245,7 +249,7 @@ void MidiPortsPage::showSelectedPort() {
     const bool shown = selected_ >= 0;
     latency_->setEnabled(shown);
     removeOutput_->setEnabled(shown);
-    changeActive_->setEnabled(shown);
+    changeActive_->setEnabled(shown && clusters_->isEnabled());
     const OutputPort* port = shown ? &project_.ports.output(selected_) : nullptr;
     latency_->setValue(port != nullptr ? port->latency.load() : 0);
     for (int slot = 0; slot < kInstrumentSlots; ++slot) {

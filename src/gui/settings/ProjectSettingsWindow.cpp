@@ -1,6 +1,7 @@
 #include "gui/settings/ProjectSettingsWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -49,6 +50,14 @@ void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
         positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);
     }
     event->accept();
+}
+
+void ProjectSettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace trelvo::gui

@@ -197,7 +197,8 @@ private Q_SLOTS:
     }
 
     void cancelAndClosingKeepEverything() {
-        for (const bool viaCancel : {true, false}) {
+        enum class Leave { Cancel, Close, Escape };
+        for (const Leave leave : {Leave::Cancel, Leave::Close, Leave::Escape}) {
             Desk desk;
             const EnvironmentSettings before = desk.settings;
             auto window = desk.open();
@@ -205,10 +206,10 @@ private Q_SLOTS:
             window->playerPriorityField()->setValue(3);
             typePath(*window->midiFolderField(), "/elsewhere/");
             QVERIFY(window->screenChanged());
-            if (viaCancel) {
-                window->cancelButton()->click();
-            } else {
-                window->close();
+            switch (leave) {
+                case Leave::Cancel: window->cancelButton()->click(); break;
+                case Leave::Close: window->close(); break;
+                case Leave::Escape: QTest::keyClick(window.get(), Qt::Key_Escape); break;
             }
             QVERIFY(!window->isVisible());
             QVERIFY(desk.settings == before);

@@ -142,6 +142,7 @@ private Q_SLOTS:
         MidiPortsPage& page = *window->midiPortsPage();
         QCOMPARE(itemsOf(*page.clusterChooser()), (QStringList{"<no ports available>"}));
         QVERIFY(!page.clusterChooser()->isEnabled());
+        QVERIFY(!page.addOutputButton()->isEnabled());
         page.addOutputButton()->click();
         page.addInputButton()->click();
         page.changeActiveButton()->click();

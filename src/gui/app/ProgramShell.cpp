@@ -345,11 +345,15 @@ QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
     // The clusters as the service lists them now; later ones need a reopening.
     links.clusters = services_.clusters();
     links.files = &fileRequester_;
-    links.relinkPorts = [this] {
+    links.relinkPorts = [this](bool namesChanged) {
         // Closing at quit: the links are going anyway.
         if (shutDown_ || quitFlag_) return;
-        // The links change under the player only while it is stopped.
-        if (project_.playerRunning()) stopPlayback(project_, services_.links());
+        // The links change under the player only while it is stopped; a
+        // song playing on the same ports plays on.
+        if (project_.playerRunning()) {
+            if (!namesChanged) return;
+            stopPlayback(project_, services_.links());
+        }
         relinkPorts();
     };
     links.positionDisplaysChanged = [this] {
@@ -398,6 +402,7 @@ void ProgramShell::reopenMainWindow() {
     tools_.reset();
     mainWindow_.reset();
     transport_.reset();
+    images_ = ImageLibrary(options_.paths);
     openMainWindowNow();
 }
 

@@ -20,8 +20,9 @@ struct ProjectSettingsLinks {
     // The clusters the routing service lists, read when the window opens.
     std::vector<std::string> clusters;
     FileRequester* files = nullptr;
-    // Opens the port links again after the window closed.
-    std::function<void()> relinkPorts;
+    // Opens the port links again after the window closed; whether a port's
+    // name changed while it was open.
+    std::function<void(bool namesChanged)> relinkPorts;
     // The frame rate or the SMPTE start changed what the displays show.
     std::function<void()> positionDisplaysChanged;
     // The channel and port popup; ChannelPopup::choose when not given.

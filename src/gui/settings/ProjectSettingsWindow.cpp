@@ -17,6 +17,15 @@ namespace trelvo::gui {
 
 namespace {
 
+std::vector<std::string> portNames(const Project& project) {
+    std::vector<std::string> names;
+    for (int port = 0; port < kOutputPorts; ++port)
+        names.emplace_back(project.ports.output(port).clusterName.view());
+    for (int port = 0; port < kInputPorts; ++port)
+        names.emplace_back(project.ports.input(port).clusterName.view());
+    return names;
+}
+
 constexpr int kMidiPortsText = 36;
 constexpr int kMetronomeText = 37;
 constexpr int kSmpteText = 38;
@@ -26,7 +35,8 @@ constexpr int kTitleText = 39;
 
 ProjectSettingsWindow::ProjectSettingsWindow(Project& project, WindowPositions& positions,
                                              ProjectSettingsLinks links, QWidget* parent)
-    : QWidget(parent, Qt::Window), project_(project), positions_(positions), links_(std::move(links)) {
+    : QWidget(parent, Qt::Window), project_(project), positions_(positions), links_(std::move(links)),
+      namesAtOpening_(portNames(project)) {
     setObjectName(QStringLiteral("projectSettings"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(catalogQString(kTitleText));
@@ -46,7 +56,7 @@ void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         project_.samplerProjectPath.assign(ports_->samplerProjectField()->text().toStdString());
-        if (links_.relinkPorts) links_.relinkPorts();
+        if (links_.relinkPorts) links_.relinkPorts(portNames(project_) != namesAtOpening_);
         positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);
     }
     event->accept();

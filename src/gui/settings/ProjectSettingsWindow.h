@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "gui/settings/ProjectSettingsLinks.h"
 #include "settings/WindowPositions.h"
@@ -46,6 +48,7 @@ private:
     MidiPortsPage* ports_;
     MetronomePage* metronome_;
     SmptePage* smpte_;
+    std::vector<std::string> namesAtOpening_;
     bool closed_ = false;
 };
 

@@ -544,6 +544,8 @@ void ShellTest::aScreenChangeReopensTheMainWindowAroundTheSong() {
     QVERIFY(environment != nullptr);
     auto* useDesktop = environment->findChild<QCheckBox*>(QStringLiteral("useDesktop"));
     useDesktop->click();
+    QTest::keyClick(environment, Qt::Key_Space);
+    QCOMPARE(shell.project().playState.load(), PlayState::Playing);
     QSignalSpy reopened(shell.shell.get(), &ProgramShell::mainWindowOpened);
     for (QPushButton* button : environment->findChildren<QPushButton*>())
         if (button->text() == "Use") button->click();
@@ -554,6 +556,9 @@ void ShellTest::aScreenChangeReopensTheMainWindowAroundTheSong() {
     QCOMPARE(shell.shell->settings().wb_screen, std::uint16_t{0});
     QCOMPARE(shell.project().trackCount, songs.tracks);
     QVERIFY(shell.project().track(0).sequences != nullptr);
-    // The project settings went with the old main window.
+    // The project settings went with the old main window; the song plays on.
     QCOMPARE(countWindows(QStringLiteral("projectSettings")), 0);
+    QCOMPARE(shell.project().playState.load(), PlayState::Playing);
+    QTest::keyClick(shell.window(), Qt::Key_Space);
+    QCOMPARE(shell.project().playState.load(), PlayState::Stopped);
 }

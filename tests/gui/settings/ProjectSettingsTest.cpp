@@ -43,8 +43,8 @@ struct Studio : test::StudioProject {
         addDefaultMarkers(project);
         links.clusters = router.clusters();
         links.files = &files;
-        links.relinkPorts = [this] {
-            ++relinks;
+        links.relinkPorts = [this](bool namesChanged) {
+            relinks.push_back(namesChanged);
             openPortLinks(project, node);
         };
         links.positionDisplaysChanged = [this] { ++displayRedraws; };
@@ -64,7 +64,7 @@ struct Studio : test::StudioProject {
     ScriptedFileRequester files;
     WindowPositions positions;
     ProjectSettingsLinks links;
-    int relinks = 0;
+    std::vector<bool> relinks;  // whether the names changed, per closing
     int displayRedraws = 0;
     QStringList channelAsked;
     std::optional<ChannelChoice> channelAnswer;
@@ -166,9 +166,9 @@ private Q_SLOTS:
         QCOMPARE(page.selectedOutput(), 1);
         // The links stay until the window closes.
         QVERIFY(studio.node.linked(2));
-        QCOMPARE(studio.relinks, 0);
+        QVERIFY(studio.relinks.empty());
         window->close();
-        QCOMPARE(studio.relinks, 1);
+        QCOMPARE(studio.relinks, std::vector<bool>{true});
         QVERIFY(studio.node.linked(1));
         QVERIFY(!studio.node.linked(2));
     }
@@ -238,6 +238,7 @@ private Q_SLOTS:
         QCOMPARE(field.edit()->maxLength(), 1023);
         window->close();
         QCOMPARE(studio.project.samplerProjectPath.view(), "/songs/take.kproj");
+        QCOMPARE(studio.relinks, std::vector<bool>{false});
     }
 
     void metronomeClickPortAndGrid() {

@@ -119,9 +119,8 @@ void ControllerChoiceDialog::rebuild(int select) {
     const bool all = controllerChoiceShowsAll();
     for (int controller = 0; controller < kControllerCount; ++controller) {
         if (!all && !names(instrument_, controller)) continue;
-        const Name& name = instrument_.controllers.names[static_cast<std::size_t>(controller)];
         addRow(controller, QString::number(controller),
-               QString::fromUtf8(name.c_str(), static_cast<qsizetype>(name.view().size())));
+               fixedQString(instrument_.controllers.names[static_cast<std::size_t>(controller)]));
     }
     list_->resizeColumnToContents(0);
     for (std::size_t row = 0; row < values_.size(); ++row) {

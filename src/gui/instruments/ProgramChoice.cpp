@@ -31,10 +31,6 @@ constexpr int kBankLabel = 342;
 constexpr int kProgramLabel = 343;
 constexpr int kWindowHeight = 300;
 
-QString fromName(const Name& name) {
-    return QString::fromUtf8(name.c_str(), static_cast<qsizetype>(name.view().size()));
-}
-
 QSpinBox* numberField(QWidget* parent, int minimum, const char* name) {
     auto* field = new QSpinBox(parent);
     field->setRange(minimum, 127);
@@ -59,7 +55,7 @@ ProgramChoiceDialog::ProgramChoiceDialog(Project& project, int channel, int port
     for (const Bank* bank = instrument.firstBank; bank != nullptr; bank = bank->next) {
         if (!bank->appliesTo(channel)) continue;
         offered_.push_back(bank);
-        banks_->addItem(fromName(bank->name));
+        banks_->addItem(fixedQString(bank->name));
     }
     programNames_ = new QStringListModel(this);
     programs_ = new QListView(this);
@@ -154,7 +150,7 @@ void ProgramChoiceDialog::showBank(int chooserIndex) {
         for (const ProgramEntry* entry = offered_[static_cast<std::size_t>(chooserIndex)]->firstProgram;
              entry != nullptr; entry = entry->next) {
             shown_.push_back(entry);
-            names << fromName(entry->name);
+            names << fixedQString(entry->name);
         }
     }
     programNames_->setStringList(names);

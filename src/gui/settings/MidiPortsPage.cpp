@@ -34,12 +34,8 @@ constexpr int kProjectFileText = 341;
 constexpr int kMaxLatency = 1000;
 constexpr int kPathRoom = 1023;  // a path field's characters
 
-QString fromName(const Name& name) {
-    return QString::fromUtf8(name.c_str(), static_cast<qsizetype>(name.view().size()));
-}
-
 QString portRow(int port, const Name& cluster) {
-    return QString::number(port + 1) + QStringLiteral("  ") + fromName(cluster);
+    return QString::number(port + 1) + QStringLiteral("  ") + fixedQString(cluster);
 }
 
 QListView* portList(QWidget* parent, QStringListModel* rows, const char* name) {
@@ -98,7 +94,7 @@ MidiPortsPage::MidiPortsPage(Project& project, const ProjectSettingsLinks& links
         chooser->setObjectName(QStringLiteral("slotInstrument%1").arg(slot));
         for (const Instrument* instrument = project.instruments.firstInstrument(); instrument != nullptr;
              instrument = instrument->next)
-            chooser->addItem(fromName(instrument->name));
+            chooser->addItem(fixedQString(instrument->name));
         slotInstruments_[static_cast<std::size_t>(slot)] = chooser;
         slotGrid->addWidget(chooser, slot, 0);
         if (slot == 0) continue;

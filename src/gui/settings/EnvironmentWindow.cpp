@@ -191,17 +191,9 @@ QWidget* EnvironmentWindow::pathsPage() {
     start->addRow(startProjectActive_);
     start->addRow(catalogQString(kFileText), startProject_);
 
-    soundFont_ = new FileField(
-        *links_.files, {std::string(catalogText(kSoundFontText)), "", {".sf2"}, FileRequestMode::Load},
-        32767, page);
-    soundFont_->setObjectName(QStringLiteral("soundFont"));
-    auto* synth = new QFormLayout;
-    synth->addRow(catalogQString(kSoundFontText), soundFont_);
-
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(form);
     layout->addWidget(frame(page, catalogQString(kStartProjectText), start));
-    layout->addWidget(frame(page, catalogQString(kBuiltInSynthText), synth));
     layout->addStretch(1);
     return page;
 }
@@ -233,12 +225,20 @@ QWidget* EnvironmentWindow::systemPage() {
     priorities->addRow(catalogQString(kThruText), thruPriority_);
     auto* input = new QFormLayout;
     input->addRow(catalogQString(kSysExBufferText), sysexBuffer_);
+    // The synth loads its SoundFont when the MIDI services open, at start.
+    soundFont_ = new FileField(
+        *links_.files, {std::string(catalogText(kSoundFontText)), "", {".sf2"}, FileRequestMode::Load},
+        32767, page);
+    soundFont_->setObjectName(QStringLiteral("soundFont"));
+    auto* synth = new QFormLayout;
+    synth->addRow(catalogQString(kSoundFontText), soundFont_);
     auto* layout = new QVBoxLayout(page);
     auto* note = new QLabel(catalogQString(kRestartText), page);
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addWidget(frame(page, catalogQString(kPrioritiesText), priorities));
     layout->addWidget(frame(page, catalogQString(kMidiInputText), input));
+    layout->addWidget(frame(page, catalogQString(kBuiltInSynthText), synth));
     layout->addStretch(1);
     return page;
 }

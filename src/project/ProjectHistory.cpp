@@ -168,6 +168,7 @@ void ProjectHistory::clear() {
     while (!steps_.empty()) dropOldest();
     baseId_ = nextId_++;
     savedId_ = baseId_;
+    ++generation_;
 }
 
 void ProjectHistory::setLimits(HistoryLimits limits) {

@@ -53,6 +53,9 @@ public:
     // New, Load, Import: every step goes; the project as it is now counts as
     // saved.
     void clear();
+    // Counts the clears: what was captured before one belongs to another
+    // project.
+    std::uint64_t generation() const { return generation_; }
 
     // Whether the project differs from its last saved or loaded state.
     bool hasUnsavedChanges() const { return savedId_ != currentId(); }
@@ -107,6 +110,7 @@ private:
     std::uint64_t freedSeen_ = 0;  // the song's count of unkept frees last looked at
     HistoryLimits limits_;
     bool recording_ = false;
+    std::uint64_t generation_ = 0;
     Sequence* editorSequence_ = nullptr;
     EventBlock* editorCopy_ = nullptr;
 };

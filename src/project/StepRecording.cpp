@@ -51,4 +51,18 @@ bool StepRecording::commit() {
     return true;
 }
 
+ValuesSession::ValuesSession(Project& project, int label)
+    : project_(project), label_(label), generation_(project.history.generation()) {
+    values_.capture(project, false);
+}
+
+bool ValuesSession::finish() {
+    if (project_.history.generation() != generation_) return false;
+    HistoryChanges changes;
+    if (auto change = values_.takeChange(project_)) changes.push_back(std::move(change));
+    if (changes.empty()) return false;
+    project_.history.push(project_, label_, std::move(changes));
+    return true;
+}
+
 }  // namespace trelvo

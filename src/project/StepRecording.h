@@ -56,4 +56,24 @@ private:
     AutomationCapture automation_;
 };
 
+// A window whose every change acts on the project at once (the project
+// settings) makes its whole session, from opening to closing, one step. It
+// watches the song's values only (not the markers) and locks no other
+// recording out; a session across New, Load or Import records nothing.
+class ValuesSession {
+public:
+    ValuesSession(Project& project, int label);
+    ValuesSession(const ValuesSession&) = delete;
+    ValuesSession& operator=(const ValuesSession&) = delete;
+
+    // True when the session's changes became a step.
+    bool finish();
+
+private:
+    Project& project_;
+    int label_;
+    std::uint64_t generation_;
+    SongValuesCapture values_;
+};
+
 }  // namespace trelvo

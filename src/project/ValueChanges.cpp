@@ -57,6 +57,7 @@ struct MetronomeValues {
 
 struct SongValuesCapture::State {
     Name name;
+    PathText samplerProject;
     Tick loopStart = 0;
     Tick loopEnd = 0;
     std::uint16_t loopEnabled = 0;
@@ -67,7 +68,7 @@ struct SongValuesCapture::State {
     std::vector<MarkerValue> markers;
 
     bool sameValues(const State& o) const {
-        return name == o.name && loopStart == o.loopStart && loopEnd == o.loopEnd &&
+        return name == o.name && samplerProject == o.samplerProject && loopStart == o.loopStart && loopEnd == o.loopEnd &&
                loopEnabled == o.loopEnabled && smpteStart == o.smpteStart &&
                frameRateIndex == o.frameRateIndex && metronome == o.metronome && ports == o.ports;
     }
@@ -80,6 +81,7 @@ using SongState = SongValuesCapture::State;
 SongState songStateOf(const Project& project) {
     SongState state;
     state.name = project.name;
+    state.samplerProject = project.samplerProjectPath;
     state.loopStart = project.loop.start;
     state.loopEnd = project.loop.end;
     state.loopEnabled = project.loop.enabled;
@@ -102,6 +104,7 @@ SongState songStateOf(const Project& project) {
 
 void applyValues(Project& project, const SongState& state) {
     project.name = state.name;
+    project.samplerProjectPath = state.samplerProject;
     project.loop.start = state.loopStart;
     project.loop.end = state.loopEnd;
     project.loop.enabled = state.loopEnabled;
@@ -194,15 +197,16 @@ private:
 SongValuesCapture::SongValuesCapture() = default;
 SongValuesCapture::~SongValuesCapture() = default;
 
-void SongValuesCapture::capture(const Project& project) {
+void SongValuesCapture::capture(const Project& project, bool markers) {
     before_ = std::make_unique<State>(songStateOf(project));
+    markers_ = markers;
 }
 
 std::unique_ptr<HistoryChange> SongValuesCapture::takeChange(const Project& project) {
     if (!before_) return nullptr;
     SongState after = songStateOf(project);
     const bool values = !after.sameValues(*before_);
-    const bool markers = after.markers != before_->markers;
+    const bool markers = markers_ && after.markers != before_->markers;
     if (!values && !markers) return nullptr;
     auto change = std::make_unique<SongValuesChange>(std::move(*before_), std::move(after), values,
                                                      markers);

@@ -22,13 +22,16 @@ public:
     SongValuesCapture(const SongValuesCapture&) = delete;
     SongValuesCapture& operator=(const SongValuesCapture&) = delete;
 
-    void capture(const Project& project);
+    // Without the markers when `markers` is false: they are then neither
+    // compared nor put back.
+    void capture(const Project& project, bool markers = true);
     std::unique_ptr<HistoryChange> takeChange(const Project& project);
 
     struct State;
 
 private:
     std::unique_ptr<State> before_;
+    bool markers_ = true;
 };
 
 // The mixer's values on every port and channel (volume, panorama, the knobs'

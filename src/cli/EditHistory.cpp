@@ -22,7 +22,7 @@ constexpr EditHistoryEntry kEntries[] = {
     {"delete", kLabelDeleteSequences, kSequences, S::None},
     {"split", kLabelSplitSequences, kSequences, S::Marked},
     {"subdivide", kLabelSubdivideSequence, kSequences, S::ActiveTrack},
-    {"merge", kLabelMergeSequences, kSequences, S::Marked},
+    {"merge", kLabelMergeSequences, kSequences, S::MergeTargets},
     {"alias-to-real", kLabelAliasToReal, kSequences, S::None},
     {"quantize", kLabelQuantizeSequences, kSequences, S::Marked},
     {"loop-around", kLabelSetLoopAroundSequences, kValues, S::None},

@@ -23,6 +23,13 @@ void releaseDetached(Sequence* sequence) {
     delete sequence;
 }
 
+// A copy cut short by a shortage has fewer blocks than its source.
+std::size_t blockCount(const EventBlock* block) {
+    std::size_t count = 0;
+    for (; block != nullptr; block = block->next) ++count;
+    return count;
+}
+
 std::vector<Sequence*> listOf(const Track& track) {
     std::vector<Sequence*> list;
     for (Sequence* s = track.sequences; s != nullptr; s = s->next) list.push_back(s);
@@ -76,6 +83,7 @@ public:
     std::vector<EventsChange> events;
     std::vector<Sequence*> created;  // owned while undone
     std::vector<Sequence*> removed;  // owned while done
+    std::size_t heldBlocks = 0;      // the event blocks of the originals among them
 
     ~SongStructureChange() override {
         for (EventsChange& change : events) freeEventList(change.other);
@@ -99,7 +107,7 @@ public:
         total += headers.size() * sizeof(HeaderChange);
         for (const EventsChange& change : events) total += sizeof(EventsChange) + change.bytes;
         total += (created.size() + removed.size()) * (sizeof(void*) + sizeof(Sequence));
-        return total;
+        return total + heldBlocks * sizeof(EventBlock);
     }
 
     bool empty() const {
@@ -313,6 +321,7 @@ bool SongStructureCapture::capture(Project& project, EventScope scope,
     std::unordered_set<const Sequence*> scoped;
     const Sequence* active = project.activeSequence;
     for (int track = 0; track < kMaxTracks; ++track) {
+        const Sequence* previous = nullptr;
         for (Sequence* s : lists_[static_cast<std::size_t>(track)]) {
             headers_.emplace(s, headerOf(*s));
             bool inScope = false;
@@ -321,6 +330,10 @@ bool SongStructureCapture::capture(Project& project, EventScope scope,
                     break;
                 case EventScope::Marked:
                     inScope = s->marked != 0;
+                    break;
+                case EventScope::MergeTargets:
+                    inScope = s->marked != 0 && (previous == nullptr || previous->marked == 0) &&
+                              s->next != nullptr && s->next->marked != 0;
                     break;
                 case EventScope::ActiveTrack:
                     inScope = active != nullptr && active->track == track;
@@ -333,6 +346,7 @@ bool SongStructureCapture::capture(Project& project, EventScope scope,
                     break;
             }
             if (inScope) scoped.insert(&s->source());
+            previous = s;
         }
     }
     for (const Sequence* s : scoped) {
@@ -341,7 +355,7 @@ bool SongStructureCapture::capture(Project& project, EventScope scope,
             continue;
         }
         EventBlock* copy = copyEventList(project, s->events);
-        if (copy == nullptr || countEvents(copy) != countEvents(s->events)) {
+        if (copy == nullptr || blockCount(copy) != blockCount(s->events)) {
             freeEventList(copy);
             releaseCopies();
             return false;
@@ -393,10 +407,9 @@ std::unique_ptr<HistoryChange> SongStructureCapture::takeChange(Project& project
         }
     }
     kept_.clear();
+    const std::unordered_set<Sequence*> removed(change->removed.begin(), change->removed.end());
     for (auto& [sequence, copy] : eventCopies_) {
-        const bool present = inSong.count(sequence) != 0 ||
-                             std::find(change->removed.begin(), change->removed.end(),
-                                       sequence) != change->removed.end();
+        const bool present = inSong.count(sequence) != 0 || removed.count(sequence) != 0;
         if (!present || sameEvents(copy, sequence->events)) {
             freeEventList(copy);
             continue;
@@ -404,6 +417,9 @@ std::unique_ptr<HistoryChange> SongStructureCapture::takeChange(Project& project
         change->events.push_back({sequence, copy, countEvents(copy) * sizeof(Event)});
     }
     eventCopies_.clear();
+    for (const std::vector<Sequence*>* held : {&change->created, &change->removed})
+        for (const Sequence* s : *held)
+            if (!s->isAlias()) change->heldBlocks += blockCount(s->events);
     realChange = realChange || change->trackCountBefore != change->trackCountAfter ||
                  change->songLengthBefore != change->songLengthAfter ||
                  !change->settings.empty() || !change->lists.empty() ||

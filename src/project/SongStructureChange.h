@@ -22,9 +22,18 @@ struct Track;
 // are copied before it runs (a list the command leaves alone costs nothing
 // once compared): none (commands that only move, create or remove whole
 // sequences), the marked ones (the originals marked or shown by a marked
-// alias), every original of the active sequence's track (Subdivide walks on
-// through the track), or one given sequence (the editor's).
-enum class EventScope : std::uint8_t { None, Marked, ActiveTrack, OneSequence, All };
+// alias), the first of every run of marked sequences that has more than one
+// (what Merge appends to; the others go whole), every original of the active
+// sequence's track (Subdivide walks on through the track), or one given
+// sequence (the editor's).
+enum class EventScope : std::uint8_t {
+    None,
+    Marked,
+    MergeTargets,
+    ActiveTrack,
+    OneSequence,
+    All
+};
 
 // What of a sequence the history puts back, apart from its list place and
 // its events. Alias counts are counted afresh after every undo and redo.

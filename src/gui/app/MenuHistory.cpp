@@ -43,7 +43,7 @@ std::optional<MenuStep> menuStepFor(int commandCode) {
         case code::kSeqSubdivide:
             return MenuStep{kLabelSubdivideSequence, facet::kSequences, S::ActiveTrack};
         case code::kSeqMerge:
-            return MenuStep{kLabelMergeSequences, facet::kSequences, S::Marked};
+            return MenuStep{kLabelMergeSequences, facet::kSequences, S::MergeTargets};
         case code::kSeqAliasToReal:
             return MenuStep{kLabelAliasToReal, facet::kSequences, S::None};
         default:

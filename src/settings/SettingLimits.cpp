@@ -25,4 +25,12 @@ TransportKeyLayout transportKeyLayoutOf(const EnvironmentSettings& settings) {
     return settings.keyboard_type == 0 ? TransportKeyLayout::Keypad : TransportKeyLayout::Pc;
 }
 
+std::size_t undoStepsOf(const EnvironmentSettings& settings) {
+    return std::max<std::size_t>(1, settings.undo_steps);
+}
+
+std::size_t undoBytesOf(const EnvironmentSettings& settings) {
+    return std::max<std::size_t>(1, settings.undo_memory) << 20;
+}
+
 }  // namespace trelvo

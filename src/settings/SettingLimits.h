@@ -28,6 +28,10 @@ std::uint8_t screenDepthOf(const EnvironmentSettings& settings);
 // The MIDI input's SysEx receive buffer in bytes, at least 1 kB.
 std::size_t sysexReceiveBufferBytes(const EnvironmentSettings& settings);
 
+// The project history's limits: at least one step and one megabyte.
+std::size_t undoStepsOf(const EnvironmentSettings& settings);
+std::size_t undoBytesOf(const EnvironmentSettings& settings);
+
 enum class TransportKeyLayout { Keypad, Pc };
 
 // The layout the transport keys follow: 0 the keypad layout (Rec on *, Fast

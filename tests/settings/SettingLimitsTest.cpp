@@ -50,5 +50,17 @@ TEST(SettingLimits, KeyboardTypeOtherThanZeroIsThePcLayout) {
     EXPECT_EQ(transportKeyLayoutOf(settings), TransportKeyLayout::Pc);
 }
 
+TEST(SettingLimits, TheHistoryKeepsAtLeastOneStepAndOneMegabyte) {
+    EnvironmentSettings settings;
+    EXPECT_EQ(undoStepsOf(settings), 200u);
+    EXPECT_EQ(undoBytesOf(settings), std::size_t{64} << 20);
+    settings.undo_steps = 0;
+    settings.undo_memory = 0;
+    EXPECT_EQ(undoStepsOf(settings), 1u);
+    EXPECT_EQ(undoBytesOf(settings), std::size_t{1} << 20);
+    settings.undo_memory = 65535;
+    EXPECT_EQ(undoBytesOf(settings), std::size_t{65535} << 20);
+}
+
 }  // namespace
 }  // namespace trelvo

@@ -93,6 +93,7 @@ void ProgramShell::start() {
 
     readEnvironmentConfig(settings_, options_.paths);
     readWindowsConfig(positions_, options_.paths);
+    project_.history.setLimits({undoStepsOf(settings_), undoBytesOf(settings_)});
     // The catalog before any thread that might show a text starts.
     catalog_ = std::make_unique<ScopedCatalog>(
         loadUserCatalog(options_.paths, options_.environment));

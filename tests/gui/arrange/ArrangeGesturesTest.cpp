@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "catalog/Catalog.h"
 #include "gui/arrange/ArrangeGestures.h"
 #include "mixer/Automation.h"
 #include "model/Markers.h"
@@ -353,6 +356,52 @@ TEST_F(ArrangeGesturesTest, AutomationPointsInsertDragAndDelete) {
     gestures.release(l, {beatX(10) + 1, top + 16});
     ASSERT_NE(curve->first(), nullptr);
     EXPECT_EQ(curve->first()->next(), nullptr);
+}
+
+// A press and its drag are one step of the project history, whatever the
+// steps of the drag; a click that only marks is none.
+TEST_F(ArrangeGesturesTest, EveryDragIsOneStepThatUndoesWhole) {
+    addSequence(project, 0, 0, 1024, {test::noteOn(10, 60), test::noteOff(100, 60)});
+    addSequence(project, 1, 2048, 3072);
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"move", [&] { dragBeats(0, 1, 2, 9); }, "Move Sequences"},
+        {"start", [&] { dragBeats(0, 0, 0, 2); }, "Resize Sequences"},
+        {"end", [&] { dragBeats(1, 11, 1, 14); }, "Resize Sequences"},
+        {"alias", [&] { dragBeats(1, 9, 3, 20, kAlt); }, "Alias Sequences"},
+        {"copy", [&] { dragBeats(0, 2, 0, 40, kAltShift); }, "Copy Sequences"},
+    };
+    for (const Case& c : cases) {
+        const Spans before0 = spansOf(project, 0);
+        const Spans before1 = spansOf(project, 1);
+        const Spans before2 = spansOf(project, 2);
+        const Spans before3 = spansOf(project, 3);
+        const std::vector<Event> events = test::eventsOf(*project.track(0).sequences);
+        const std::size_t steps = project.history.undoableCount();
+        c.gesture();
+        const bool changed = spansOf(project, 0) != before0 || spansOf(project, 1) != before1 ||
+                             spansOf(project, 2) != before2 || spansOf(project, 3) != before3;
+        ASSERT_TRUE(changed) << c.name;
+        ASSERT_EQ(project.history.undoableCount(), steps + 1) << c.name;
+        EXPECT_EQ(catalogText(project.history.undoLabel()), c.label) << c.name;
+        ASSERT_TRUE(project.history.undo(project)) << c.name;
+        EXPECT_EQ(spansOf(project, 0), before0) << c.name;
+        EXPECT_EQ(spansOf(project, 1), before1) << c.name;
+        EXPECT_EQ(spansOf(project, 2), before2) << c.name;
+        EXPECT_EQ(spansOf(project, 3), before3) << c.name;
+        EXPECT_EQ(test::eventsOf(*project.track(0).sequences), events) << c.name;
+        ASSERT_TRUE(project.history.redo(project)) << c.name;
+        ASSERT_TRUE(project.history.undo(project)) << c.name;
+    }
+    // Clicks that only mark record nothing.
+    const std::size_t steps = project.history.undoableCount();
+    gestures.press(layout(), {beatX(1), rowY(0)}, kShift, false);
+    gestures.release(layout(), {beatX(1), rowY(0)});
+    EXPECT_EQ(project.history.undoableCount(), steps);
 }
 
 }  // namespace

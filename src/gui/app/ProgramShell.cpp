@@ -357,6 +357,10 @@ QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
         }
         relinkPorts();
     };
+    links.askChannel = [this](QPoint at, ChannelChoice current, const QStringList& names,
+                              std::function<void(ChannelChoice)> answer) {
+        popups_.askChannel(at, current, names, std::move(answer));
+    };
     links.positionDisplaysChanged = [this] {
         if (mainWindow_) mainWindow_->refreshPosition();
     };

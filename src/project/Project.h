@@ -4,7 +4,7 @@
 #include "mixer/Automation.h"
 #include "mixer/ControllerTransformer.h"
 #include "mixer/Mixer.h"
-#include "model/EditorView.h"
+#include "model/EditorViewState.h"
 #include "model/PortTable.h"
 #include "model/Song.h"
 #include "project/ProjectHistory.h"
@@ -28,7 +28,7 @@ public:
     // stands.
     ~Project() { history.clear(); }
 
-    EditorView editorView;
+    EditorViewState editorView;
 
     PortTable ports;
     Mixer mixer;

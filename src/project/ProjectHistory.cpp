@@ -94,6 +94,15 @@ void ProjectHistory::endEditorSession(Project& project) {
     push(project, kLabelEditNotes, std::move(changes));
 }
 
+void ProjectHistory::restartEditorSession(Project& project) {
+    Sequence* sequence = editorSequence_;
+    if (sequence == nullptr) return;
+    freeEventList(editorCopy_);
+    editorSequence_ = nullptr;
+    editorCopy_ = nullptr;
+    beginEditorSession(project, *sequence);
+}
+
 void ProjectHistory::flushEditorSession(Project& project) {
     Sequence* sequence = editorSequence_;
     if (sequence == nullptr) return;
@@ -140,22 +149,27 @@ int ProjectHistory::redoLabel() const {
 }
 
 bool ProjectHistory::undo(Project& project) {
+    // Edits the editor made since its session began are the newest step.
+    if (!recording_) flushEditorSession(project);
     if (forgetIfUntrustworthy(project)) project.observer().historyChanged();
     if (!canUndo(project)) return false;
     HistoryStep& step = *steps_[current_ - 1];
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
         (*change)->undo(project);
     --current_;
+    restartEditorSession(project);
     project.observer().historyChanged();
     return true;
 }
 
 bool ProjectHistory::redo(Project& project) {
+    if (!recording_) flushEditorSession(project);
     if (forgetIfUntrustworthy(project)) project.observer().historyChanged();
     if (!canRedo(project)) return false;
     HistoryStep& step = *steps_[current_];
     for (const auto& change : step.changes) change->redo(project);
     ++current_;
+    restartEditorSession(project);
     project.observer().historyChanged();
     return true;
 }

@@ -40,7 +40,8 @@ public:
     void push(Project& project, int label, HistoryChanges changes);
 
     // False, with nothing changed, when there is nothing to undo (redo) or
-    // the step may not be put back while the player runs.
+    // the step may not be put back while the player runs. An open editor
+    // session's changes become a step first, so Undo takes them back.
     bool undo(Project& project);
     bool redo(Project& project);
 
@@ -98,6 +99,8 @@ private:
 
     std::uint64_t currentId() const { return current_ == 0 ? baseId_ : steps_[current_ - 1]->id; }
     void discardRedoBranch();
+    // After an undo or redo: the session goes on from the list as it is now.
+    void restartEditorSession(Project& project);
     void dropOldest();
     void enforceLimits();
 

@@ -143,5 +143,25 @@ TEST_F(ProjectHistoryTest, ARecordingInsideAnotherLeavesTheStepToTheOuterOne) {
     EXPECT_EQ(project.trackCount, 1);
 }
 
+TEST_F(ProjectHistoryTest, UndoWithTheEditorOpenTakesBackItsSessionFirst) {
+    Sequence* edited = addSequence(project, 0, 0, 1024, {test::noteOn(0, 60), test::noteOff(64, 60)});
+    Sequence* alias = test::addAlias(project, 1, *edited, 2048);
+    rename("a");
+    history.beginEditorSession(project, *edited);
+    edited->events->slots[1].position = 512;
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(catalogText(history.redoLabel()), "Edit Notes");
+    EXPECT_EQ(test::positionsOf(*edited), (std::vector<Tick>{0, 64}));
+    EXPECT_EQ(alias->events, edited->events);  // the alias shows the list put back
+    EXPECT_EQ(trackName(), "a");
+    ASSERT_TRUE(history.redo(project));
+    EXPECT_EQ(test::positionsOf(*edited), (std::vector<Tick>{0, 512}));
+    EXPECT_EQ(alias->events, edited->events);
+    // The session goes on from there: closing it now records nothing more.
+    history.endEditorSession(project);
+    EXPECT_FALSE(history.canRedo(project));
+    EXPECT_EQ(catalogText(history.undoLabel()), "Edit Notes");
+}
+
 }  // namespace
 }  // namespace trelvo

@@ -7,6 +7,7 @@
 
 #include "midi/PlayerClock.h"
 #include "midi/PortSends.h"
+#include "model/EventList.h"
 #include "project/Project.h"
 
 namespace trelvo {
@@ -21,9 +22,12 @@ constexpr int kKeys = 128;
 constexpr int kChannels = 16;
 
 // An event of a track's list of sequences; no sequence once the list is done.
+// `list` is the sequence's list as the cursor found it: a list put in since
+// differs from it.
 struct Cursor {
     Sequence* sequence = nullptr;
     EventSlot at;
+    EventBlock* list = nullptr;
 };
 
 bool atEnd(const EventSlot& at) {
@@ -33,8 +37,10 @@ bool atEnd(const EventSlot& at) {
 
 // The first event of the first sequence from `sequence` on that has one.
 Cursor firstEventFrom(Sequence* sequence) {
-    for (; sequence != nullptr; sequence = sequence->next)
-        if (!atEnd({sequence->events, 0})) return {sequence, {sequence->events, 0}};
+    for (; sequence != nullptr; sequence = sequence->next) {
+        EventBlock* list = sequence->events;
+        if (!atEnd({list, 0})) return {sequence, {list, 0}, list};
+    }
     return {};
 }
 
@@ -64,12 +70,13 @@ void advance(Cursor& cursor) {
 }
 
 Cursor playCursor(const Track& track) {
-    return {track.playSequence, track.playCursor};
+    return {track.playSequence, track.playCursor, track.playList};
 }
 
 void storePlayCursor(Track& track, const Cursor& cursor) {
     track.playSequence = cursor.sequence;
     track.playCursor = cursor.at;
+    track.playList = cursor.list;
 }
 
 bool portOpen(const Project& project, int port) {
@@ -153,7 +160,86 @@ void playUpTo(Project& project, const PlayerClock& clock, int index, Tick positi
     storePlayCursor(track, cursor);
 }
 
+// Which keys the notes of a list leave sounding, by channel and key, from
+// its start up to the slot `stop` (to its end when `stop` is not in it).
+using SoundingKeys = std::array<std::array<bool, kKeys>, kChannels>;
+
+void soundingBefore(const Track& track, const Sequence& sequence, EventBlock* list,
+                    EventSlot stop, SoundingKeys& keys) {
+    for (EventWalker walk(list); !walk.done() && !(walk.slot() == stop); walk.advance()) {
+        const Event& event = walk.event();
+        if (!event.isNoteOn() && !event.isNoteOff()) continue;
+        const int key = transposedKey(event, sequence);
+        if (key < 0) continue;
+        keys[static_cast<std::size_t>(eventChannel(track, event))][static_cast<std::size_t>(key)] =
+            event.isNoteOn() && event.data2 != 0;
+    }
+}
+
+// A note-off, due at `due`, for every key the old list left sounding on the
+// track's port that the new list does not: its note-off was moved before the
+// cursor or deleted, and would never come.
+void endAbandonedNotes(Project& project, const Track& track, const Cursor& old,
+                       const Cursor& now, ClockTime due) {
+    const int port = track.port.load();
+    if (!portOpen(project, port)) return;
+    SoundingKeys before{};
+    SoundingKeys after{};
+    const Sequence& sequence = *old.sequence;
+    soundingBefore(track, sequence, old.list, old.at, before);
+    soundingBefore(track, sequence, now.list, now.sequence == old.sequence ? now.at : EventSlot{},
+                   after);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        for (int key = 0; key < kKeys; ++key) {
+            const auto c = static_cast<std::size_t>(channel);
+            const auto k = static_cast<std::size_t>(key);
+            if (!before[c][k] || after[c][k]) continue;
+            if (keyMark(project, port, channel, key).exchange(0, std::memory_order_relaxed) == 0)
+                continue;
+            project.midiOutput().sendShortAt(port, due,
+                                             static_cast<std::uint8_t>(kNoteOff | channel),
+                                             static_cast<std::uint8_t>(key), 0);
+        }
+    }
+}
+
+// The play cursor moved from its sequence's old list to the new one: onto
+// the first event due after `sent`, the last tick whose events went out.
+// Events of the new list due by then count as sent, the rest as not, so an
+// edit makes the player neither repeat nor skip anything.
+void followPlayCursor(Project& project, const PlayerClock& clock, int index, Tick sent,
+                      ClockTime due) {
+    Track& track = project.track(index);
+    const Cursor old = playCursor(track);
+    if (old.sequence == nullptr) return;
+    EventBlock* list = old.sequence->events;
+    if (list == old.list) return;
+    const Tick latency = portLatency(project, clock, track.port.load());
+    // A cursor held back by a closed port has sent nothing from its event on.
+    if (!atEnd(old.at))
+        sent = std::min<Tick>(sent, eventTime(track, absoluteTick(old), latency) - 1);
+    Cursor cursor{old.sequence, {list, 0}, list};
+    if (atEnd(cursor.at)) {
+        cursor = firstEventFrom(old.sequence->next);
+    } else {
+        while (cursor.sequence == old.sequence &&
+               eventTime(track, absoluteTick(cursor), latency) <= sent)
+            advance(cursor);
+    }
+    endAbandonedNotes(project, track, old, cursor, due);
+    storePlayCursor(track, cursor);
+}
+
 }  // namespace
+
+void followEditedLists(Project& project, const PlayerClock& clock, int index, Tick sent,
+                       Tick loopStart, ClockTime due) {
+    followPlayCursor(project, clock, index, sent, due);
+    const TrackRowState& row = project.row(index);
+    // Without a loop cursor an edit may have given the loop something to play.
+    if (row.loopSequence == nullptr || row.loopSequence->events != row.loopList)
+        prepareLoopCursor(project, clock, index, loopStart);
+}
 
 Tick eventTime(const Track& track, Tick tick, Tick latencyTicks) {
     return clampTick(std::int64_t{tick} - latencyTicks + track.shift.load());
@@ -219,6 +305,7 @@ void prepareLoopCursor(Project& project, const PlayerClock& clock, int index, Ti
     TrackRowState& row = project.row(index);
     row.loopSequence = cursor.sequence;
     row.loopCursor = cursor.at;
+    row.loopList = cursor.list;
 }
 
 void playTrackEvents(Project& project, const PlayerClock& clock, int index, Tick& nextEventTime) {
@@ -253,6 +340,7 @@ void restoreLoopCursor(Project& project, int index) {
     const TrackRowState& row = project.row(index);
     track.playSequence = row.loopSequence;
     track.playCursor = row.loopCursor;
+    track.playList = row.loopList;
 }
 
 bool trackHasEventsLeft(const Project& project, int index) {

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -92,14 +93,16 @@ void passInTheMiddle(benchmark::State& state, bool edited) {
     session.begin(clock.now());
     for (auto _ : state) {
         if (edited) {
-            state.PauseTiming();
             EventBlock* copy = nullptr;
             copyWholeEventList(bench.project, bench.sequence->events, copy);
             releaseEventList(bench.project, putEventList(bench.project, *bench.sequence, copy));
-            state.ResumeTiming();
         }
+        // Only the pass counts, not the copy before it.
+        const auto start = std::chrono::steady_clock::now();
         const PassReport report = session.pass(clock.now());
         benchmark::DoNotOptimize(report);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     session.end(clock.now());
 }
@@ -107,12 +110,12 @@ void passInTheMiddle(benchmark::State& state, bool edited) {
 void BM_PassAfterNoEdit(benchmark::State& state) {
     passInTheMiddle(state, false);
 }
-BENCHMARK(BM_PassAfterNoEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassAfterNoEdit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PassAfterAnEdit(benchmark::State& state) {
     passInTheMiddle(state, true);
 }
-BENCHMARK(BM_PassAfterAnEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassAfterAnEdit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace trelvo

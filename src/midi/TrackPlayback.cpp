@@ -160,40 +160,77 @@ void playUpTo(Project& project, const PlayerClock& clock, int index, Tick positi
     storePlayCursor(track, cursor);
 }
 
-// Which keys the notes of a list leave sounding, by channel and key, from
-// its start up to the slot `stop` (to its end when `stop` is not in it).
-using SoundingKeys = std::array<std::array<bool, kKeys>, kChannels>;
+// What the notes of a list say about keys that sound now, by channel and
+// key: the last note event of such a key before a slot decides.
+enum class KeyState : std::uint8_t { Silent, Asked, EndsThere, SoundsThere };
+using KeyStates = std::array<std::array<KeyState, kKeys>, kChannels>;
 
-void soundingBefore(const Track& track, const Sequence& sequence, EventBlock* list,
-                    EventSlot stop, SoundingKeys& keys) {
-    for (EventWalker walk(list); !walk.done() && !(walk.slot() == stop); walk.advance()) {
-        const Event& event = walk.event();
+EventSlot slotBefore(EventSlot at) {
+    if (at.slot > 0) return {at.block, static_cast<std::int16_t>(at.slot - 1)};
+    if (at.block->previous != nullptr) return {at.block->previous, kEventsPerBlock - 1};
+    return {};
+}
+
+// Behind the last slot of the list's last block.
+EventSlot behindLastBlock(EventBlock* list) {
+    if (list == nullptr) return {};
+    while (list->next != nullptr)
+        list = list->next;
+    return {list, kEventsPerBlock};
+}
+
+// Back from `stop` (from the end when `stop` is none) until every asked key
+// has its answer; keys left unanswered have no note there.
+void answerKeys(const Track& track, const Sequence& sequence, EventBlock* list, EventSlot stop,
+                int asked, KeyStates& keys) {
+    if (stop.block == nullptr) stop = behindLastBlock(list);
+    if (stop.block == nullptr) return;
+    for (EventSlot at = slotBefore(stop); at.block != nullptr && asked > 0;
+         at = slotBefore(at)) {
+        const Event& event = at.block->slots[static_cast<std::size_t>(at.slot)];
         if (!event.isNoteOn() && !event.isNoteOff()) continue;
         const int key = transposedKey(event, sequence);
         if (key < 0) continue;
-        keys[static_cast<std::size_t>(eventChannel(track, event))][static_cast<std::size_t>(key)] =
-            event.isNoteOn() && event.data2 != 0;
+        KeyState& state = keys[static_cast<std::size_t>(eventChannel(track, event))]
+                              [static_cast<std::size_t>(key)];
+        if (state != KeyState::Asked) continue;
+        state = event.isNoteOn() && event.data2 != 0 ? KeyState::SoundsThere : KeyState::EndsThere;
+        --asked;
     }
 }
 
-// A note-off, due at `due`, for every key the old list left sounding on the
-// track's port that the new list does not: its note-off was moved before the
-// cursor or deleted, and would never come.
+// A note-off, due at `due`, for every key sounding on the track's port that
+// the old list left sounding and the new one does not: its note-off was
+// moved before the cursor or deleted, and would never come.
 void endAbandonedNotes(Project& project, const Track& track, const Cursor& old,
                        const Cursor& now, ClockTime due) {
     const int port = track.port.load();
     if (!portOpen(project, port)) return;
-    SoundingKeys before{};
-    SoundingKeys after{};
+    const bool fixed = track.hasFixedChannel();
+    const int firstChannel = fixed ? track.channel.load() : 0;
+    const int lastChannel = fixed ? firstChannel : kChannels - 1;
+    KeyStates before{};
+    int asked = 0;
+    for (int channel = firstChannel; channel <= lastChannel; ++channel) {
+        for (int key = 0; key < kKeys; ++key) {
+            if (keyMark(project, port, channel, key).load(std::memory_order_relaxed) == 0) continue;
+            before[static_cast<std::size_t>(channel)][static_cast<std::size_t>(key)] =
+                KeyState::Asked;
+            ++asked;
+        }
+    }
+    if (asked == 0) return;
+    KeyStates after = before;
     const Sequence& sequence = *old.sequence;
-    soundingBefore(track, sequence, old.list, old.at, before);
-    soundingBefore(track, sequence, now.list, now.sequence == old.sequence ? now.at : EventSlot{},
-                   after);
-    for (int channel = 0; channel < kChannels; ++channel) {
+    answerKeys(track, sequence, old.list, old.at, asked, before);
+    answerKeys(track, sequence, now.list, now.sequence == old.sequence ? now.at : EventSlot{},
+               asked, after);
+    for (int channel = firstChannel; channel <= lastChannel; ++channel) {
         for (int key = 0; key < kKeys; ++key) {
             const auto c = static_cast<std::size_t>(channel);
             const auto k = static_cast<std::size_t>(key);
-            if (!before[c][k] || after[c][k]) continue;
+            if (before[c][k] != KeyState::SoundsThere || after[c][k] == KeyState::SoundsThere)
+                continue;
             if (keyMark(project, port, channel, key).exchange(0, std::memory_order_relaxed) == 0)
                 continue;
             project.midiOutput().sendShortAt(port, due,
@@ -203,10 +240,31 @@ void endAbandonedNotes(Project& project, const Track& track, const Cursor& old,
     }
 }
 
+// How many blocks lie before the slot's block in its list.
+std::size_t blocksBefore(EventSlot at) {
+    std::size_t count = 0;
+    for (const EventBlock* block = at.block->previous; block != nullptr; block = block->previous)
+        ++count;
+    return count;
+}
+
+// The slot at the same place (block number and slot) in another list, or
+// behind its last block when it has fewer.
+EventSlot samePlaceIn(EventBlock* list, EventSlot at) {
+    EventBlock* block = list;
+    for (std::size_t n = blocksBefore(at); n > 0; --n) {
+        if (block->next == nullptr) return {block, kEventsPerBlock};
+        block = block->next;
+    }
+    return {block, at.slot};
+}
+
 // The play cursor moved from its sequence's old list to the new one: onto
 // the first event due after `sent`, the last tick whose events went out.
 // Events of the new list due by then count as sent, the rest as not, so an
-// edit makes the player neither repeat nor skip anything.
+// edit makes the player neither repeat nor skip anything. An edit changes
+// the list little around the cursor, so the search starts where the cursor
+// was: from there it is as long as the edit moved things.
 void followPlayCursor(Project& project, const PlayerClock& clock, int index, Tick sent,
                       ClockTime due) {
     Track& track = project.track(index);
@@ -215,16 +273,30 @@ void followPlayCursor(Project& project, const PlayerClock& clock, int index, Tic
     EventBlock* list = old.sequence->events;
     if (list == old.list) return;
     const Tick latency = portLatency(project, clock, track.port.load());
+    const auto dueOf = [&](EventSlot at) {
+        const Event& event = at.block->slots[static_cast<std::size_t>(at.slot)];
+        return eventTime(track, clampTick(std::int64_t{old.sequence->start} + event.position),
+                         latency);
+    };
     // A cursor held back by a closed port has sent nothing from its event on.
-    if (!atEnd(old.at))
-        sent = std::min<Tick>(sent, eventTime(track, absoluteTick(old), latency) - 1);
-    Cursor cursor{old.sequence, {list, 0}, list};
-    if (atEnd(cursor.at)) {
+    if (!atEnd(old.at)) sent = std::min<Tick>(sent, dueOf(old.at) - 1);
+
+    Cursor cursor;
+    if (list == nullptr || atEnd({list, 0})) {
         cursor = firstEventFrom(old.sequence->next);
     } else {
-        while (cursor.sequence == old.sequence &&
-               eventTime(track, absoluteTick(cursor), latency) <= sent)
-            advance(cursor);
+        // Back over what lies behind the end or is not yet due, then on over
+        // what is.
+        EventSlot at = samePlaceIn(list, old.at);
+        for (EventSlot before = slotBefore(at);
+             before.block != nullptr &&
+             (before.block->slots[static_cast<std::size_t>(before.slot)].isEndMarker() ||
+              dueOf(before) > sent);
+             before = slotBefore(before))
+            at = before;
+        while (!atEnd(at) && dueOf(at) <= sent)
+            if (++at.slot == kEventsPerBlock) at = {at.block->next, 0};
+        cursor = atEnd(at) ? firstEventFrom(old.sequence->next) : Cursor{old.sequence, at, list};
     }
     endAbandonedNotes(project, track, old, cursor, due);
     storePlayCursor(track, cursor);

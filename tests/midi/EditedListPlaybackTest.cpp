@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -158,6 +159,66 @@ TEST_F(EditedListPlaybackTest, GoesOnAfterWhatWasSentAndEndsTheNotesAnEditLeftSo
         EXPECT_EQ(project.listRelease.waiting(), 0u);
         session->end(clock.now());
     }
+}
+
+// Lists of many blocks, where the cursor's place in the new list lies
+// before, at or behind where it lay in the old one.
+TEST_F(EditedListPlaybackTest, FindsItsPlaceInALongListThatGrewOrShrank) {
+    // 200 notes 16 ticks apart: 400 events in 7 blocks.
+    const auto note = [](int i) {
+        return std::vector<Event>{noteOn(16 * i, 40 + i % 40), noteOff(16 * i + 8, 40 + i % 40)};
+    };
+    const auto listOf = [&](auto keep, std::vector<Event> extra = {}) {
+        std::vector<Event> events = std::move(extra);
+        for (int i = 0; i < 200; ++i)
+            if (keep(i))
+                for (const Event& e : note(i))
+                    events.push_back(e);
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return a.position < b.position; });
+        return events;
+    };
+    const auto all = [](int) { return true; };
+    // What reaches port 0 after the edit at tick 1700, in ticks from the start.
+    // The cursor lies in the fourth block then, at slot 20.
+    const auto playEdited = [&](const std::vector<Event>& edited) {
+        song.midi.clear();
+        EventBlock* list = allocEventBlock();
+        EventListAppender appender(project, list);
+        for (const Event& e : listOf(all))
+            appender.append(e);
+        releaseEventList(project, putEventList(project, *sequence, list));
+        start();
+        playUntil(at(1700));
+        const std::size_t before = notes().size();
+        list = allocEventBlock();
+        EventListAppender editedAppender(project, list);
+        for (const Event& e : edited)
+            editedAppender.append(e);
+        releaseEventList(project, putEventList(project, *sequence, list));
+        playUntil(at(3400));
+        session->end(clock.now());
+        std::vector<std::pair<Bytes, std::int64_t>> sent;
+        for (const Message& m : notesSince(before))
+            sent.emplace_back(m.bytes, (m.due - started) / test::kTickAt120);
+        return sent;
+    };
+
+    const auto unedited = playEdited(listOf(all));
+    ASSERT_FALSE(unedited.empty());
+    EXPECT_EQ(unedited.front(), (std::pair<Bytes, std::int64_t>{{0x80, 40 + 106 % 40, 0}, 1704}));
+    std::vector<Event> extra;
+    for (int i = 0; i < 150; ++i)
+        extra.push_back(noteOn(4 + 8 * i, 100));
+    EXPECT_EQ(playEdited(listOf([](int i) { return i >= 90; })), unedited) << "shorter";
+    EXPECT_EQ(playEdited(listOf(all, extra)), unedited) << "longer before the cursor";
+    // The new list ends in the fourth block before slot 20; the sounding
+    // note 106 is gone with the others.
+    const auto shortened = playEdited(listOf([](int i) { return i <= 100 || i == 190; }));
+    ASSERT_EQ(shortened.size(), 3u);
+    EXPECT_EQ(shortened[0].first, (Bytes{0x80, 40 + 106 % 40, 0}));
+    EXPECT_EQ(shortened[1], (std::pair<Bytes, std::int64_t>{{0x90, 40 + 190 % 40, 100}, 3040}));
+    EXPECT_EQ(shortened[2], (std::pair<Bytes, std::int64_t>{{0x80, 40 + 190 % 40, 0}, 3048}));
 }
 
 TEST_F(EditedListPlaybackTest, TheLoopStartsWithTheEditedList) {

@@ -1,7 +1,9 @@
 #include "editing/EventListEdit.h"
 
+#include "editing/EventMerge.h"
 #include "model/EventList.h"
 #include "model/EventListExchange.h"
+#include "model/EventOrder.h"
 #include "project/Project.h"
 
 namespace trelvo {
@@ -19,6 +21,8 @@ bool beginEventListEdit(Project& project, const Sequence& sequence, Sequence& wo
 }
 
 void finishEventListEdit(Project& project, Sequence& sequence, Sequence& working) {
+    // The player walks the list in order of position.
+    if (!isPositionOrdered(working.events)) sortEvents(working);
     releaseEventList(project, putEventList(project, sequence, working.events));
     working.events = nullptr;
 }

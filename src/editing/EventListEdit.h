@@ -16,10 +16,13 @@ class Project;
 //     editEventList(project, sequence, [&](Sequence& s) { moveMarkedNotes(s, dt, dk); });
 //
 // The edit gets a working sequence: the original's fields with the copy as
-// its events. What it changes other than the events is not kept. Event
-// pointers it obtains into the copy stay valid after the call, until the
-// next edit; those taken before the call point into the old list. Marks
-// alone may be changed in place without this.
+// its events. What it changes other than the events is not kept. The list
+// it leaves is sorted by position before it goes in, as the player needs it
+// (a drag step that moves notes past others comes out sorted, so the
+// reference note counts it as reordered). Event pointers the edit obtains
+// into the copy stay valid after the call, until the next edit, unless the
+// sort moved them; those taken before the call point into the old list.
+// Marks alone may be changed in place without this.
 
 // The working sequence for an edit of `sequence`'s original, or false with
 // the event block message shown when the copy can't be had.

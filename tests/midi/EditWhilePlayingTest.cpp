@@ -28,8 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A clock in a hurry: a sleep moves the time to its target at once and only
-// gives up the processor, so the song loops many times a second while the
-// test edits it.
+// gives up the processor for a moment, so the song loops many times a second
+// while the test edits it, without keeping a core busy.
 class HurriedClock final : public Clock {
 public:
     ClockTime now() const override { return ClockTime(now_.load()); }
@@ -37,7 +37,7 @@ public:
         ClockTime::rep seen = now_.load();
         while (seen < time.count() && !now_.compare_exchange_weak(seen, time.count())) {
         }
-        std::this_thread::yield();
+        std::this_thread::sleep_for(20us);
     }
 
 private:

@@ -221,6 +221,26 @@ TEST_F(EditedListPlaybackTest, FindsItsPlaceInALongListThatGrewOrShrank) {
     EXPECT_EQ(shortened[2], (std::pair<Bytes, std::int64_t>{{0x80, 40 + 190 % 40, 0}, 3048}));
 }
 
+// A closed port holds its track's cursor back; an edit then keeps what was
+// held back for when the port opens.
+TEST_F(EditedListPlaybackTest, ACursorHeldBackByAClosedPortKeepsItsPlace) {
+    song.midi.setLinked(0, false);
+    start();
+    playUntil(at(300));
+    putEvents({noteOn(0, 60), noteOff(128, 60), noteOn(150, 70), noteOff(160, 70), noteOn(256, 62),
+               noteOff(384, 62)});
+    song.midi.setLinked(0, true);
+    pass();
+    std::vector<Bytes> sent;
+    for (const Message& m : notes())
+        sent.push_back(m.bytes);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0x90, 60, 100},
+                                        {0x80, 60, 0},
+                                        {0x90, 70, 100},
+                                        {0x80, 70, 0},
+                                        {0x90, 62, 100}}));
+}
+
 TEST_F(EditedListPlaybackTest, TheLoopStartsWithTheEditedList) {
     project.loop.start = 0;
     project.loop.end = 1024;

@@ -209,18 +209,19 @@ private Q_SLOTS:
         page.selectOutput(2);
         type(*page.latencyField(), QStringLiteral("120"));
         QCOMPARE(studio.ports().output(2).latency.load(), 120);
-        // Beyond the limit the field keeps to 1000.
+        // Beyond the limits the field keeps to 0..1000.
         type(*page.latencyField(), QStringLiteral("5000"));
-        QCOMPARE(page.latencyField()->value(), 500);
-        page.latencyField()->setValue(5000);
         QCOMPARE(studio.ports().output(2).latency.load(), 1000);
+        type(*page.latencyField(), QStringLiteral("-20"));
+        QCOMPARE(studio.ports().output(2).latency.load(), 0);
 
         choose(*page.slotInstrument(0), 1);
         QCOMPARE(studio.ports().output(2).instrumentSlots[0].instrument.view(), "Synth");
         type(*page.slotChannel(1), QStringLiteral("9"));
         QCOMPARE(int(studio.ports().output(2).instrumentSlots[1].firstChannel), 8);
         QVERIFY(page.slotInstrument(1)->isEnabled());
-        type(*page.slotChannel(1), QStringLiteral("17"));
+        type(*page.slotChannel(1), QStringLiteral("99"));  // kept to 17: not used
+        QCOMPARE(page.slotChannel(1)->value(), 17);
         QCOMPARE(int(studio.ports().output(2).instrumentSlots[1].firstChannel), kUnusedInstrumentSlot);
         QVERIFY(!page.slotInstrument(1)->isEnabled());
         QCOMPARE(studio.ports().output(1).latency.load(), 25);  // other ports untouched

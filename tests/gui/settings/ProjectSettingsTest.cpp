@@ -326,6 +326,24 @@ private Q_SLOTS:
         QCOMPARE(shown.startField(3)->value(), 0);
     }
 
+    void anotherProjectIsShownAfresh() {
+        Studio studio;
+        auto window = studio.open();
+        window->pages()->setCurrentIndex(2);
+        // As a load replaces the project under the open window.
+        studio.ports().output(1).clusterName.clear();
+        studio.ports().output(2).clusterName.clear();
+        studio.project.samplerProjectPath.assign("/loaded.kproj");
+        studio.project.frameRateIndex = 1;
+        window->refill();
+        QCOMPARE(window->pages()->currentIndex(), 2);
+        QCOMPARE(rowsOf(*window->midiPortsPage()->outputList()), (QStringList{"1  out.a"}));
+        QVERIFY(window->smptePage()->frameRateButton(1)->isChecked());
+        window->close();
+        QCOMPARE(studio.project.samplerProjectPath.view(), "/loaded.kproj");
+        QCOMPARE(studio.relinks, std::vector<bool>{false});
+    }
+
     void theBoxIsKeptInItsSlot() {
         Studio studio;
         QCOMPARE(studio.positions[WindowSlot::ProjectSettings], (WindowBox{20, 30, 0, 0}));

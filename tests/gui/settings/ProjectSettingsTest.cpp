@@ -319,6 +319,12 @@ private Q_SLOTS:
         QCOMPARE(shown.startField(3)->value(), 14);  // 288 units: 14 frames of 20
         QCOMPARE(shown.startField(3)->maximum(), 29);
 
+        // The player converts through the tempo map unlocked: no change under it.
+        studio.project.playState = PlayState::Playing;
+        shown.deleteButton()->click();
+        QCOMPARE(studio.project.smpteStart, SongTime{2160288});
+        studio.project.playState = PlayState::Stopped;
+
         shown.deleteButton()->click();
         QCOMPARE(studio.project.smpteStart, SongTime{0});
         QCOMPARE(markerInForce(studio.project, MarkerType::Tempo, 0)->time, SongTime{0});

@@ -111,6 +111,44 @@ private:
     Marker* last_ = nullptr;
 };
 
+// A new song's default markers stand at 0 before the file's own. Where
+// the file brings a tempo or a signature at a position that already holds
+// one of the type, the first keeps its place in the list and takes the
+// value of the last, the one in force there; the file's first text at the
+// default text's position takes the place of "Beginning". Without this,
+// every import and export of a song would add another set of defaults.
+// Texts beyond that stay side by side: they are labels, none overrides
+// another.
+void mergeMarkersAtSamePositions(Project& project, Marker* defaultText) {
+    Marker* marker = project.markers.head();
+    while (marker != nullptr) {
+        const std::uint32_t position = marker->position;
+        Marker* firstTempo = nullptr;
+        Marker* firstSignature = nullptr;
+        for (; marker != nullptr && marker->position == position;) {
+            Marker* next = marker->next;
+            if (marker->type == MarkerType::Text) {
+                if (defaultText != nullptr && marker != defaultText &&
+                    defaultText->position == position) {
+                    defaultText->text = marker->text;
+                    defaultText = nullptr;
+                    removeMarker(project, *marker);
+                }
+            } else {
+                Marker*& first = marker->type == MarkerType::Tempo ? firstTempo : firstSignature;
+                if (first == nullptr) {
+                    first = marker;
+                } else {
+                    first->value = marker->value;
+                    first->beats = marker->beats;
+                    removeMarker(project, *marker);
+                }
+            }
+            marker = next;
+        }
+    }
+}
+
 // The song cleared and made new, as the New command leaves it, before the
 // file is read in.
 void startNewProject(Project& project) {
@@ -121,7 +159,10 @@ void startNewProject(Project& project) {
 class SmfImporter {
 public:
     SmfImporter(Project& project, const SmfHeader& header)
-        : project_(project), header_(header), markers_(project) {}
+        : project_(project),
+          header_(header),
+          markers_(project),
+          defaultText_(project.currentMarkers.text) {}
 
     void setUpTracks();
     // Reads the track chunks that follow the header.
@@ -166,7 +207,8 @@ private:
     Project& project_;
     SmfHeader header_;
     MarkerAppender markers_;
-    int fileTracks_ = 0;  // tracks the file feeds
+    Marker* defaultText_;  // the new song's "Beginning", if it could be made
+    int fileTracks_ = 0;   // tracks the file feeds
     bool sysExFound_ = false;
 };
 
@@ -361,6 +403,7 @@ void SmfImporter::readSysEx(BoundedReader& reader) {
 }
 
 void SmfImporter::finish() {
+    mergeMarkersAtSamePositions(project_, defaultText_);
     computeBarNumbers(project_);
     computeTempoTimes(project_);
     for (int t = 0; t < kMaxTracks; ++t)

@@ -102,6 +102,40 @@ TEST_F(SmfExportTest, TheConductorChunkHoldsTheNameAndTheMarkers) {
     EXPECT_EQ(chunks()[0], meta(0, 0x03, "Song") + endOfTrack());
 }
 
+TEST_F(SmfExportTest, OneTempoAndSignaturePerPositionTheOneInForce) {
+    addMarker(project(), MarkerType::Tempo, 0, 100, 0);
+    addMarker(project(), MarkerType::Signature, 1024, 1, 3);
+    addMarker(project(), MarkerType::Signature, 1024, 1, 5);
+    Marker* text = addMarker(project(), MarkerType::Text, 1024, 0, 0);
+    text->text.assign("Verse");
+    // The last at a position is in force; it is written where the first stands.
+    EXPECT_EQ(chunks()[0], meta(0, 0x03, "Unnamed") + meta(0, 0x58, bytes({4, 2, 32, 8})) +
+                               test::tempo(0, 600000) + meta(0, 0x06, "Beginning") +
+                               meta(1024, 0x58, bytes({5, 2, 32, 8})) + meta(0, 0x06, "Verse") +
+                               endOfTrack());
+}
+
+// A set-up message that the track's own events send at tick 0 (as a file
+// this program wrote holds them once imported) is not written before them.
+TEST_F(SmfExportTest, TrackSettingsTheEventsCarryAtTickZeroAreNotDoubled) {
+    Track& track = project().track(0);
+    track.channel = 3;
+    track.program = 5;
+    track.bankMsb = 1;
+    track.bankLsb = 2;
+    track.shift = -10;
+    project().mixer.channel(0, 3).panorama = 30;
+    // Recorded on channel 0, sent on 3; the values differ from the set-up's,
+    // and the events win either way. The pan at 12 lands at 2, after 0.
+    test::addSequence(project(), 0, 0, 1024,
+                      {Event{0, 0xC0, 9, 0}, test::controller(10, 7, 50), test::controller(10, 32, 8),
+                       test::controller(12, 10, 99)});
+    EXPECT_EQ(chunks()[1], meta(0, 0x03, "Track 1") + meta(0, 0x20, bytes({3})) +
+                               event(0, {0xB3, 0, 1}) + event(0, {10, 30}) +
+                               event(0, {0xC3, 9}) + event(0, {0xB3, 7, 50}) + event(0, {32, 8}) +
+                               event(2, {10, 99}) + endOfTrack());
+}
+
 TEST_F(SmfExportTest, TrackSettingsComeFirstAtDeltaZero) {
     project().trackCount = 3;
     Track& first = project().track(0);
@@ -194,7 +228,9 @@ TEST_F(SmfExportTest, SysExOfUnlockedGroupsGoesIntoTheFirstTrackAndBreaksRunning
     test::addSequence(project(), 0, 0, 1024, {test::controller(0, 7, 1)});
 
     const std::vector<std::string> written = chunks();
-    EXPECT_EQ(written[1], defaultStart(0) + event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) +
+    // The volume the track's own event sets at 0 is not written twice.
+    EXPECT_EQ(written[1], meta(0, 0x03, "Track 1") + meta(0, 0x20, bytes({0})) +
+                              event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) +
                               event(0, {0xF0, 2, 0x7E, 0xF7}) + event(0, {0xB0, 7, 1}) +
                               endOfTrack());
     EXPECT_EQ(written[2], defaultStart(1) + endOfTrack());
@@ -320,11 +356,10 @@ TEST_F(SmfExportTest, ImportGivesBackWhatWasExported) {
         markers.push_back(std::to_string(static_cast<int>(m->type)) + " " +
                           std::to_string(m->position) + " " + std::to_string(m->value) + " " +
                           std::to_string(m->beats) + " " + std::string(m->text.view()));
-    // The default markers of the new project, then the file's own.
-    EXPECT_EQ(markers,
-              (std::vector<std::string>{"1 0 1 4 ", "0 0 120 0 ", "2 0 0 0 Beginning", "1 0 1 4 ",
-                                        "0 0 120 0 ", "2 0 0 0 Beginning", "0 2048 90 0 ",
-                                        "1 4096 5 3 ", "2 4096 0 0 Chorus"}));
+    // The file's markers at 0 take the places of the new project's defaults.
+    EXPECT_EQ(markers, (std::vector<std::string>{"1 0 1 4 ", "0 0 120 0 ", "2 0 0 0 Beginning",
+                                                 "0 2048 90 0 ", "1 4096 5 3 ",
+                                                 "2 4096 0 0 Chorus"}));
     const SysExMessage* dump = back.sysex.firstGroup()->firstMessage;
     ASSERT_NE(dump, nullptr);
     EXPECT_EQ(std::vector<std::uint8_t>(dump->bytes().begin(), dump->bytes().end()),

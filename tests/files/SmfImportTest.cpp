@@ -90,9 +90,10 @@ TEST_F(SmfImportTest, FormatOneMapsTheFirstChunkToTheSongAndTheOthersToTracks) {
     EXPECT_EQ(project().track(1).channel.load(), 9);
     EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x92, 40, 100}, {256, 0x82, 40, 64}}));
     EXPECT_EQ(eventsOf(1), (std::vector<Event>{{0, 0x99, 36, 90}, {10, 0x89, 36, 0}}));
-    std::vector<std::string> expected = kDefaultMarkers;
-    expected.insert(expected.end(), {"tempo 100 @0", "signature 3 @0 bar 1", "text Verse @512"});
-    EXPECT_EQ(markersOf(project()), expected);
+    // The file's tempo and signature at 0 take the places of the defaults.
+    EXPECT_EQ(markersOf(project()), (std::vector<std::string>{"signature 3 @0 bar 1", "tempo 100 @0",
+                                                              "text Beginning @0",
+                                                              "text Verse @512"}));
     // The SysEx library is new: its one group takes what the file brings.
     ASSERT_NE(project().sysex.firstGroup(), nullptr);
     EXPECT_EQ(project().sysex.firstGroup()->name.view(), "Standard");
@@ -110,9 +111,8 @@ TEST_F(SmfImportTest, AFormatOneFileOfOneChunkKeepsItsNotesOnTrackZero) {
     EXPECT_EQ(project().track(0).name.view(), "Solo");
     EXPECT_EQ(project().track(0).channel.load(), 3);
     EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x93, 60, 100}, {256, 0x83, 60, 0}}));
-    std::vector<std::string> expected = kDefaultMarkers;
-    expected.push_back("tempo 100 @0");
-    EXPECT_EQ(markersOf(project()), expected);
+    EXPECT_EQ(markersOf(project()), (std::vector<std::string>{"signature 4 @0 bar 1",
+                                                              "tempo 100 @0", "text Beginning @0"}));
 }
 
 TEST_F(SmfImportTest, FormatZeroSpreadsTheChannelsOverSixteenTracks) {
@@ -183,20 +183,24 @@ TEST_F(SmfImportTest, TempoEventsBecomeTempoMarkers) {
         std::uint32_t microseconds;
         std::vector<std::string> added;
     };
+    // At 0 the file's tempo takes the default's place; later it is added.
     const Case cases[] = {
-        {500000, {"tempo 120 @0"}},
-        {600000, {"tempo 100 @0"}},
-        {0xFFFFFF, {"tempo 3 @0"}},
-        {1, {"tempo 65535 @0"}},  // held at the top of the field
-        {0, {}},                  // no tempo at all
+        {500000, {"tempo 120 @256"}},
+        {600000, {"tempo 100 @256"}},
+        {0xFFFFFF, {"tempo 3 @256"}},
+        {1, {"tempo 65535 @256"}},  // held at the top of the field
+        {0, {}},                    // no tempo at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.microseconds);
-        ASSERT_TRUE(import(smf(1, 96, {tempo(0, c.microseconds) + endOfTrack()})));
+        ASSERT_TRUE(import(smf(1, 96, {tempo(96, c.microseconds) + endOfTrack()})));
         std::vector<std::string> expected = kDefaultMarkers;
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(markersOf(project()), expected);
     }
+    ASSERT_TRUE(import(smf(1, 96, {tempo(0, 600000) + endOfTrack()})));
+    EXPECT_EQ(markersOf(project()), (std::vector<std::string>{"signature 4 @0 bar 1",
+                                                              "tempo 100 @0", "text Beginning @0"}));
     EXPECT_TRUE(messages().empty());
 }
 
@@ -397,11 +401,31 @@ TEST_F(SmfImportTest, MarkersFromSeveralChunksKeepPositionAndArrivalOrder) {
     const std::string track =
         meta(0, 0x06, "d") + meta(512, 0x06, "c") + meta(1, 0x58, bytes({3})) + endOfTrack();
     ASSERT_TRUE(import(smf(1, 256, {conductor, track})));
-    std::vector<std::string> expected = kDefaultMarkers;
-    // The signature at 513 lands on the beat, in the second bar of 4/4.
-    expected.insert(expected.end(), {"text d @0", "text a @512", "text c @512",
-                                     "signature 3 @512 bar 2", "text b @1024"});
-    EXPECT_EQ(markersOf(project()), expected);
+    // The signature at 513 lands on the beat, in the second bar of 4/4;
+    // the first text at 0 takes the place of "Beginning".
+    EXPECT_EQ(markersOf(project()),
+              (std::vector<std::string>{"signature 4 @0 bar 1", "tempo 120 @0", "text d @0",
+                                        "text a @512", "text c @512", "signature 3 @512 bar 2",
+                                        "text b @1024"}));
+}
+
+// The file's own markers govern where the new song's defaults stand, and a
+// tempo or signature at a position of one of its type replaces it there,
+// keeping the first one's place: the song does not grow by a set of markers
+// with every import of a file the program exported.
+TEST_F(SmfImportTest, OneTempoAndSignaturePerPositionAndTheFirstTextReplacesTheDefault) {
+    const std::string conductor = tempo(0, 600000) + meta(0, 0x06, "Intro") +
+                                  meta(0, 0x06, "Count-in") + meta(0, 0x58, bytes({3})) +
+                                  tempo(0, 400000) + tempo(512, 500000) + meta(0, 0x58, bytes({6})) +
+                                  endOfTrack();
+    // Another chunk's tempo at 512 replaces the first chunk's as well.
+    const std::string track = tempo(512, 1000000) + meta(0, 0x06, "Verse") + endOfTrack();
+    ASSERT_TRUE(import(smf(1, 256, {conductor, track})));
+    EXPECT_EQ(markersOf(project()),
+              (std::vector<std::string>{"signature 3 @0 bar 1", "tempo 150 @0", "text Intro @0",
+                                        "text Count-in @0", "tempo 60 @512",
+                                        "signature 6 @512 bar 2", "text Verse @512"}));
+    EXPECT_EQ(project().currentMarkers.tempo, project().markers.head()->next);
 }
 
 TEST_F(SmfImportTest, BarNumbersAreComputed) {
@@ -409,8 +433,8 @@ TEST_F(SmfImportTest, BarNumbersAreComputed) {
         meta(0, 0x58, bytes({3})) + meta(3 * 256 * 2, 0x58, bytes({4})) + endOfTrack();
     ASSERT_TRUE(import(smf(1, 256, {conductor})));
     const std::vector<std::string> markers = markersOf(project());
-    ASSERT_EQ(markers.size(), 5u);
-    EXPECT_EQ(markers[4], "signature 4 @1536 bar 3");
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_EQ(markers[3], "signature 4 @1536 bar 3");
 }
 
 TEST_F(SmfImportTest, SystemStatusesInATrackStoreNothing) {

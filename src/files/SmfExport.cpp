@@ -212,8 +212,8 @@ bool SmfWriter::writeConductorChunk() {
             chunk.meta(deltaTo(*marker), 0x51, data);
             run.tempo = nullptr;
         } else if (marker->type == MarkerType::Signature && run.signature != nullptr) {
-            const std::uint8_t data[] = {static_cast<std::uint8_t>(run.signature->beats & 0xFF),
-                                         2, 32, 8};
+            const std::uint8_t data[] = {static_cast<std::uint8_t>(run.signature->beats & 0xFF), 2,
+                                         32, 8};
             chunk.meta(deltaTo(*marker), 0x58, data);
             run.signature = nullptr;
         } else if (marker->type == MarkerType::Text) {
@@ -227,9 +227,8 @@ bool SmfWriter::writeConductorChunk() {
 // The status a track's event goes out with: on the track's channel when it
 // has one.
 std::uint8_t outgoingStatus(const Track& track, const Event& event) {
-    return track.hasFixedChannel()
-               ? static_cast<std::uint8_t>(event.kind() | track.channel.load())
-               : event.status;
+    return track.hasFixedChannel() ? static_cast<std::uint8_t>(event.kind() | track.channel.load())
+                                   : event.status;
 }
 
 // Which of the set-up messages the track's own events already send at tick 0.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "catalog/Catalog.h"
+#include "catalog/MessageFormat.h"
 #include "files/BigEndian.h"
 #include "files/BoundedReader.h"
 #include "model/AppendEvent.h"
@@ -34,6 +35,9 @@ constexpr int kErrorWhileImporting = 179;
 constexpr int kNoMemoryForChunk = 180;
 constexpr int kNotASmfFile = 181;
 constexpr int kSysExFound = 280;
+constexpr int kChunksBeyondTracksLeftOut = 300;
+constexpr int kConductorEventsLeftOut = 301;
+constexpr int kFurtherChunksLeftOut = 302;
 
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kHeaderFieldsSize = 6;
@@ -207,9 +211,15 @@ private:
     Project& project_;
     SmfHeader header_;
     MarkerAppender markers_;
+    void reportWhatWasLeftOut();
+
     Marker* defaultText_;  // the new song's "Beginning", if it could be made
     int fileTracks_ = 0;   // tracks the file feeds
     bool sysExFound_ = false;
+    // What the song has no place for, reported once the file is read.
+    long chunksBeyondTracks_ = 0;
+    long eventsBeyondTracks_ = 0;
+    long conductorEvents_ = 0;
 };
 
 void SmfImporter::setUpTracks() {
@@ -270,6 +280,7 @@ void SmfImporter::readTrackChunk(std::span<const std::uint8_t> bytes, int chunkN
     BoundedReader reader(bytes);
     ChunkState state;
     if (formatOne()) state.track = singleChunk() ? 0 : chunkNumber - 1;
+    if (state.track >= fileTracks_) ++chunksBeyondTracks_;
     while (!state.ended) {
         readEvent(reader, state);
         if (reader.overrun()) {
@@ -320,7 +331,14 @@ void SmfImporter::readChannelEvent(BoundedReader& reader, ChunkState& state, std
         state.channelSeen = kMixedChannels;
     }
     const int track = formatOne() ? state.track : channel;
-    if (!trackExists(track)) return;
+    if (!trackExists(track)) {
+        if (track < 0) {
+            ++conductorEvents_;
+        } else {
+            ++eventsBeyondTracks_;
+        }
+        return;
+    }
     if (!appendEvent(project_, track, positionOf(state), status, data1, data2)) state.ended = true;
 }
 
@@ -409,6 +427,23 @@ void SmfImporter::finish() {
     for (int t = 0; t < kMaxTracks; ++t)
         insertPendingSequence(project_, t);
     if (sysExFound_) project_.requester().showMessage(catalogText(kSysExFound));
+    reportWhatWasLeftOut();
+}
+
+void SmfImporter::reportWhatWasLeftOut() {
+    Requester& requester = project_.requester();
+    if (chunksBeyondTracks_ > 0) {
+        requester.showMessage(formatMessage(catalogText(kChunksBeyondTracksLeftOut),
+                                            {chunksBeyondTracks_, eventsBeyondTracks_}));
+    }
+    if (conductorEvents_ > 0)
+        requester.showMessage(
+            formatMessage(catalogText(kConductorEventsLeftOut), {conductorEvents_}));
+    // Only the first chunk of a file of another format is read.
+    if (!formatOne() && header_.trackChunks > 1) {
+        requester.showMessage(
+            formatMessage(catalogText(kFurtherChunksLeftOut), {int{header_.trackChunks} - 1}));
+    }
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ struct SmfCase {
 };
 
 std::vector<SmfCase> smfCases() {
-    const std::string conductor =
-        meta(0, 0x03, "Song") + tempo(0, 600000) + meta(0, 0x58, bytes({3, 2, 24, 8})) +
-        meta(0, 0x06, "Intro") + meta(0, 0x06, "Count-in") + tempo(0, 400000) +
-        meta(700, 0x06, "Verse") + tempo(100, 550000) + meta(0, 0x58, bytes({5, 2, 24, 8})) +
-        endOfTrack();
+    const std::string conductor = meta(0, 0x03, "Song") + tempo(0, 600000) +
+                                  meta(0, 0x58, bytes({3, 2, 24, 8})) + meta(0, 0x06, "Intro") +
+                                  meta(0, 0x06, "Count-in") + tempo(0, 400000) +
+                                  meta(700, 0x06, "Verse") + tempo(100, 550000) +
+                                  meta(0, 0x58, bytes({5, 2, 24, 8})) + endOfTrack();
     const std::string bass = meta(0, 0x03, "Bass") + event(0, {0xB2, 7, 90}) +
                              event(0, {0xC2, 33}) + event(10, {0x92, 40, 100}) +
                              event(0, {0x92, 43, 100}) + event(256, {0x82, 40, 64}) +
@@ -63,18 +63,19 @@ std::vector<SmfCase> smfCases() {
     const std::string mixed = meta(0, 0x03, "Mixed") + event(300, {0x93, 60, 1}) +
                               event(10, {0x94, 61, 2}) + event(10, {0x83, 60, 0}) +
                               event(0, {0x84, 61, 0}) + endOfTrack();
-    const std::string withSysEx = meta(0, 0x20, bytes({6})) + event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) +
+    const std::string withSysEx = meta(0, 0x20, bytes({6})) +
+                                  event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) +
                                   event(2000, {0x90, 50, 80}) + event(96, {50, 0}) + endOfTrack();
     const std::string empty = meta(0, 0x03, "Nothing") + endOfTrack();
     const std::string format0 = tempo(0, 500000) + event(0, {0x99, 36, 100}) +
                                 event(0, {0x90, 60, 80}) + event(48, {0x89, 36, 0}) +
                                 event(0, {0xB5, 10, 20}) + event(48, {0x80, 60, 0}) +
                                 meta(0, 0x06, "End") + endOfTrack();
-    const std::string solo = meta(0, 0x03, "Solo") + event(0, {0x91, 70, 90}) +
-                             event(128, {0x81, 70, 0}) + endOfTrack();
+    const std::string solo =
+        meta(0, 0x03, "Solo") + event(0, {0x91, 70, 90}) + event(128, {0x81, 70, 0}) + endOfTrack();
     return {
-        {"format 1 with markers at one position", smf(1, 96, {conductor, bass, mixed, withSysEx,
-                                                             empty})},
+        {"format 1 with markers at one position",
+         smf(1, 96, {conductor, bass, mixed, withSysEx, empty})},
         {"format 0", smf(0, 96, {format0})},
         {"format 1 of one chunk", smf(1, 256, {solo})},
     };
@@ -126,10 +127,9 @@ void buildArrangedSong(Project& project) {
     keys.channel = kNoFixedChannel;
     keys.program = 4;
     keys.shift = -40;
-    Sequence* chords = test::addSequence(
-        project, 1, 0, 2048,
-        {test::noteOn(0, 60, 90, 2), test::noteOn(0, 64, 90, 3), test::noteOff(300, 60, 2),
-         test::noteOff(300, 64, 3)});
+    Sequence* chords = test::addSequence(project, 1, 0, 2048,
+                                         {test::noteOn(0, 60, 90, 2), test::noteOn(0, 64, 90, 3),
+                                          test::noteOff(300, 60, 2), test::noteOff(300, 64, 3)});
     chords->transpose = 5;
     // Overlaps the first sequence: its events are written no earlier than
     // the last one before them.

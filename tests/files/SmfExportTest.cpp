@@ -128,12 +128,12 @@ TEST_F(SmfExportTest, TrackSettingsTheEventsCarryAtTickZeroAreNotDoubled) {
     // Recorded on channel 0, sent on 3; the values differ from the set-up's,
     // and the events win either way. The pan at 12 lands at 2, after 0.
     test::addSequence(project(), 0, 0, 1024,
-                      {Event{0, 0xC0, 9, 0}, test::controller(10, 7, 50), test::controller(10, 32, 8),
-                       test::controller(12, 10, 99)});
+                      {Event{0, 0xC0, 9, 0}, test::controller(10, 7, 50),
+                       test::controller(10, 32, 8), test::controller(12, 10, 99)});
     EXPECT_EQ(chunks()[1], meta(0, 0x03, "Track 1") + meta(0, 0x20, bytes({3})) +
-                               event(0, {0xB3, 0, 1}) + event(0, {10, 30}) +
-                               event(0, {0xC3, 9}) + event(0, {0xB3, 7, 50}) + event(0, {32, 8}) +
-                               event(2, {10, 99}) + endOfTrack());
+                               event(0, {0xB3, 0, 1}) + event(0, {10, 30}) + event(0, {0xC3, 9}) +
+                               event(0, {0xB3, 7, 50}) + event(0, {32, 8}) + event(2, {10, 99}) +
+                               endOfTrack());
 }
 
 TEST_F(SmfExportTest, TrackSettingsComeFirstAtDeltaZero) {
@@ -357,9 +357,9 @@ TEST_F(SmfExportTest, ImportGivesBackWhatWasExported) {
                           std::to_string(m->position) + " " + std::to_string(m->value) + " " +
                           std::to_string(m->beats) + " " + std::string(m->text.view()));
     // The file's markers at 0 take the places of the new project's defaults.
-    EXPECT_EQ(markers, (std::vector<std::string>{"1 0 1 4 ", "0 0 120 0 ", "2 0 0 0 Beginning",
-                                                 "0 2048 90 0 ", "1 4096 5 3 ",
-                                                 "2 4096 0 0 Chorus"}));
+    EXPECT_EQ(markers,
+              (std::vector<std::string>{"1 0 1 4 ", "0 0 120 0 ", "2 0 0 0 Beginning",
+                                        "0 2048 90 0 ", "1 4096 5 3 ", "2 4096 0 0 Chorus"}));
     const SysExMessage* dump = back.sysex.firstGroup()->firstMessage;
     ASSERT_NE(dump, nullptr);
     EXPECT_EQ(std::vector<std::uint8_t>(dump->bytes().begin(), dump->bytes().end()),

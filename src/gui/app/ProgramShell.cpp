@@ -266,10 +266,7 @@ void ProgramShell::placeMainWindow() {
 
 void ProgramShell::updateTitle() {
     if (!mainWindow_) return;
-    // Import and export show the MIDI file, every other command the project.
-    const std::string shown = !project_.projectPath.empty() ? project_.projectPath.c_str()
-                                                            : project_.midiFilePath.c_str();
-    const QString title = QString::fromStdString(mainTitleText(shown));
+    const QString title = QString::fromStdString(mainTitleText(titleFile(project_)));
     mainWindow_->setWindowTitle(title);
 }
 

@@ -308,6 +308,10 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {302,
      "%ld further track chunks of the file were left out:\nonly the first one of a file of this "
      "format is read"},
+    // Added here: recovery copies of unsaved songs.
+    {303, "Trelvo ended without saving the song \"%s\".\nA recovery copy of it was kept."},
+    {304, "Restore|Discard"},
+    {305, "Recovery copies of unsaved songs cannot be written to\n%s:\n%s"},
 };
 
 }  // namespace

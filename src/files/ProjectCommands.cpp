@@ -51,6 +51,7 @@ bool ask(Project& project, int text, int buttons = 78) {
 // What follows every load: the markers in force at 0, a fresh selection, the
 // windows redrawn and the programs sent.
 void afterLoad(Project& project) {
+    project.observer().songMatchesItsFile();
     project.sysex.makeFirstGroupCurrent();
     setCurrentMarkers(project, 0);
     setPositionMarkers(project);
@@ -69,6 +70,13 @@ bool saveTo(FileCommandContext& context, const std::filesystem::path& file) {
     const bool saved = saveProject(project, file);
     adjustClipboardAliasCounts(project, +1);
     return saved;
+}
+
+// Save and Save as: the song is in its project file now.
+bool saveToProjectFile(FileCommandContext& context, const std::filesystem::path& file) {
+    if (!saveTo(context, file)) return false;
+    context.project.observer().songMatchesItsFile();
+    return true;
 }
 
 // Asks for a file of the kind and writes it. The kind's path (and with it
@@ -148,6 +156,7 @@ void newProjectCommand(FileCommandContext& context) {
     // Without a start project nothing else leaves the strips of the old song.
     rebuildStrips(project);
     project.observer().updateTitle();
+    project.observer().songMatchesItsFile();
     project.observer().refreshAll();
     sendMix(project);
 }
@@ -159,7 +168,7 @@ void loadProjectCommand(FileCommandContext& context) {
 void saveProjectCommand(FileCommandContext& context) {
     Project& project = context.project;
     if (!project.projectPath.empty()) {
-        saveTo(context, project.projectPath.c_str());
+        saveToProjectFile(context, project.projectPath.c_str());
         return;
     }
     saveProjectAsCommand(context);
@@ -167,7 +176,7 @@ void saveProjectCommand(FileCommandContext& context) {
 
 void saveProjectAsCommand(FileCommandContext& context) {
     askAndWrite(context, FileKind::Project,
-                [&context](const char* file) { return saveTo(context, file); });
+                [&context](const char* file) { return saveToProjectFile(context, file); });
 }
 
 void saveAsStartProjectCommand(FileCommandContext& context) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "files/AutosaveSession.h"
 #include "files/ProjectCommands.h"
 #include "gui/app/QtFileRequester.h"
 #include "gui/app/QtRequester.h"
@@ -24,6 +25,7 @@
 #include "settings/WindowPositions.h"
 
 class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace trelvo {
@@ -102,6 +104,7 @@ private:
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();
+    void startAutosave();
     void shutDown();
 
     ShellOptions options_;
@@ -126,6 +129,10 @@ private:
     std::unique_ptr<ToolWindows> tools_;
     QSocketNotifier* positionNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
+    // Recovery copies of the unsaved song; none when turned off or without a
+    // state folder.
+    std::unique_ptr<AutosaveSession> autosave_;
+    QTimer* autosaveTimer_ = nullptr;
     bool quitFlag_ = false;
     bool shutDown_ = false;
 };

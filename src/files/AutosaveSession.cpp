@@ -1,5 +1,6 @@
 #include "files/AutosaveSession.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -39,8 +40,9 @@ AutosaveSession::AutosaveSession(std::filesystem::path folder)
     : folder_(std::move(folder)), writer_(folder_) {}
 
 std::optional<ChunkBuffer> AutosaveSession::imageOf(Project& project) {
-    ChunkBuffer image(kImageStartSize);
+    ChunkBuffer image(std::max(kImageStartSize, lastImageSize_ + lastImageSize_ / 8));
     if (image.failed() || !assembleProjectFile(project, image)) return std::nullopt;
+    lastImageSize_ = image.size();
     return image;
 }
 

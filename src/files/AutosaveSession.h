@@ -52,6 +52,9 @@ private:
 
     RecoveryFolder folder_;
     RecoveryWriter writer_;
+    // The last image's size: the next one starts that large, so that taking
+    // it costs no growing and copying on the way.
+    std::size_t lastImageSize_ = 0;
     std::optional<std::size_t> savedFingerprint_;
     std::optional<std::size_t> copiedFingerprint_;
     bool restoring_ = false;

@@ -312,6 +312,23 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {303, "Trelvo ended without saving the song \"%s\".\nA recovery copy of it was kept."},
     {304, "Restore|Discard"},
     {305, "Recovery copies of unsaved songs cannot be written to\n%s:\n%s"},
+    // Added here: the labels of the settings and choice windows that had none,
+    // and the answer to a SoundFont that does not load.
+    {340, "Port Latency (ms)"},
+    {341, "Project File"},
+    {342, "Bank"},
+    {343, "Prog"},
+    {344, "24 fps - Film"},
+    {345, "25 fps - TV PAL (EBU)"},
+    {346, "30 fps - TV NTSC (SMPTE)"},
+    {347, "MIDI Input"},
+    {348, "Built-in Synth"},
+    {349, "SoundFont"},
+    {350, "Poly Press"},
+    {351, "Chan Press"},
+    {352, "Pitch Bend"},
+    {353, "Frame Rate"},
+    {354, "The SoundFont %s could not be loaded:\n%s\nThe built-in synth keeps the one it has."},
 };
 
 }  // namespace

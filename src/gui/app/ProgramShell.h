@@ -16,7 +16,7 @@
 #include "gui/app/ShellCommands.h"
 #include "gui/app/ShellObserver.h"
 #include "gui/draw/ImageLibrary.h"
-#include "gui/transport/PopupEditors.h"
+#include "gui/widgets/ScreenPopups.h"
 #include "midi/MidiServices.h"
 #include "project/Project.h"
 #include "platform/clock/MonotonicClock.h"
@@ -24,6 +24,7 @@
 #include "settings/EnvironmentSettings.h"
 #include "settings/WindowPositions.h"
 
+class QKeyEvent;
 class QSocketNotifier;
 class QTimer;
 class QWidget;
@@ -91,8 +92,14 @@ Q_SIGNALS:
 private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
+    QWidget* makeToolWindow(int commandCode, QWidget* above);
+    bool relayTransportKey(const QKeyEvent& event);
+    QWidget* makeEnvironmentWindow(QWidget* above);
+    void applyEnvironment(bool screenChanged);
+    void reopenMainWindow();
     void snapshotAllWindows() override;
-    int askQuantizeGrid() override;
+    void askQuantizeGrid(std::function<void(int grid)> answer) override;
+    void fitArrangeRows() override;
     void setBusy(bool busy) override;
 
     void watchPositionSignal();
@@ -123,7 +130,7 @@ private:
     ClockTime titleEnd_{};
     std::unique_ptr<TitleWindow> title_;
     ImageLibrary images_;
-    PopupEditors popups_;
+    ScreenPopups popups_;
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;

@@ -32,15 +32,15 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Assembles the events of one track chunk with running status. Times and
-// lengths beyond what a variable-length number can hold (only a damaged
-// song brings them) are held at its top.
+// Assembles the events of one track chunk with running status. Lengths
+// beyond what a variable-length number can hold (only a damaged song brings
+// them) are held at its top; long gaps between events are bridged.
 class TrackChunkWriter {
 public:
     explicit TrackChunkWriter(ChunkBuffer& out) : out_(out) { out_.clear(); }
 
-    void meta(std::uint32_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
-        variableLength(delta);
+    void meta(std::uint64_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
+        deltaTime(delta);
         out_.put8(kMetaEvent);
         out_.put8(type);
         variableLength(static_cast<std::uint32_t>(data.size()));
@@ -50,13 +50,13 @@ public:
     // A note-off goes out as a note-on with velocity 0, so that running
     // status covers both. Data bytes keep their low 7 bits: a higher bit
     // would read as a status.
-    void channelEvent(std::uint32_t delta, std::uint8_t status, std::uint8_t data1,
+    void channelEvent(std::uint64_t delta, std::uint8_t status, std::uint8_t data1,
                       std::uint8_t data2) {
         if ((status & 0xF0) == 0x80) {
             status = static_cast<std::uint8_t>(0x90 | (status & 0x0F));
             data2 = 0;
         }
-        variableLength(delta);
+        deltaTime(delta);
         if (status != runningStatus_) {
             out_.put8(status);
             runningStatus_ = status;
@@ -80,6 +80,23 @@ public:
     void endOfTrack() { meta(0, 0x2F, {}); }
 
 private:
+    // A gap longer than one variable-length number holds is bridged by empty
+    // sequencer-specific meta events (which readers skip), so that every
+    // event keeps its position: a gap held at the top would move the events
+    // after it, and move them again with each round trip. A meta event ends
+    // running status for the reader, so it ends it here too.
+    void deltaTime(std::uint64_t delta) {
+        while (delta > kMaxVariableLength) {
+            variableLength(kMaxVariableLength);
+            out_.put8(kMetaEvent);
+            out_.put8(0x7F);
+            out_.put8(0);
+            runningStatus_ = 0;
+            delta -= kMaxVariableLength;
+        }
+        variableLength(static_cast<std::uint32_t>(delta));
+    }
+
     void variableLength(std::uint32_t value) {
         value = std::min(value, kMaxVariableLength);
         std::uint8_t bytes[4];
@@ -337,8 +354,7 @@ void SmfWriter::writeSequences(TrackChunkWriter& chunk, const Track& track) {
                 if (data1 < 0 || data1 > 127) continue;
             }
             const std::int64_t at = std::max(start + event.position, previous);
-            const auto delta = static_cast<std::uint32_t>(
-                std::min<std::int64_t>(at - previous, kMaxVariableLength));
+            const auto delta = static_cast<std::uint64_t>(at - previous);
             previous = at;
             const std::uint8_t status = outgoingStatus(track, event);
             chunk.channelEvent(delta, status, static_cast<std::uint8_t>(data1), event.data2);

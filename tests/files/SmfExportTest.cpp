@@ -236,6 +236,26 @@ TEST_F(SmfExportTest, SysExOfUnlockedGroupsGoesIntoTheFirstTrackAndBreaksRunning
     EXPECT_EQ(written[2], defaultStart(1) + endOfTrack());
 }
 
+// A gap longer than a variable-length number holds (0x0FFFFFFF) is bridged
+// by empty sequencer-specific events, so that what follows keeps its place.
+TEST_F(SmfExportTest, LongGapsKeepTheEventsAfterThemInPlace) {
+    makeThru(0);
+    test::addSequence(project(), 0, 0, 1024,
+                      {test::noteOn(0, 60), test::noteOn(0x10000005, 61), test::noteOn(0x10000006, 62)});
+    const std::string bridge = test::vlq(0x0FFFFFFF) + bytes({0xFF, 0x7F, 0});
+    EXPECT_EQ(chunks()[1], meta(0, 0x03, "Track 1") + event(0, {0x90, 60, 100}) + bridge +
+                               event(6, {0x90, 61, 100}) + event(1, {62, 100}) + endOfTrack());
+
+    // Markers too: read back, each is where it was.
+    freeMarkers(project());
+    addMarker(project(), MarkerType::Text, 0x30000000, 0, 0)->text.assign("Far");
+    const std::filesystem::path file = folder / "far.mid";
+    ASSERT_TRUE(exportSmf(project(), file));
+    test::TestProject again;
+    ASSERT_TRUE(importSmf(again.project, file));
+    EXPECT_EQ(again.project.markers.head()->next->next->next->position, 0x30000000u);
+}
+
 TEST_F(SmfExportTest, DataBytesKeepSevenBits) {
     makeThru(0);
     test::addSequence(project(), 0, 0, 1024, {Event{0, 0xB0, 0x85, 0xFF}, Event{0, 0xF8, 1, 1}});

@@ -183,7 +183,8 @@ public:
         }
         addDefaultMarkers(*project_);
         computeTempoTimes(*project_);
-        player_ = std::make_unique<PlayerThread>(*project_, clock_, kDefaultPlayerPriority);
+        // The player's due times are on the router's clock, as in the program.
+        player_ = std::make_unique<PlayerThread>(*project_, router_->clock(), kDefaultPlayerPriority);
         if (!player_->running()) {
             failure = "could not start the player thread";
             return false;

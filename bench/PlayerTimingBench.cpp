@@ -255,9 +255,8 @@ const char* labelOf(Load load) {
     return "";
 }
 
-// One row of a period's table. Errors are judged on the server's frames
-// with what each xrun moved them by taken out (FrameTimeline), against the
-// tempo map from an anchor: the median offset (the player's clock and the
+// One row of a period's table. Errors are judged on the server's frames as
+// they landed, against the tempo map from an anchor: the median offset (the player's clock and the
 // server's frames have an unknown constant offset). Events that land within
 // kRecoveryPeriods periods after a missed cycle are counted but not judged:
 // those due in the missed cycle go out late, at the start of the next.
@@ -318,8 +317,9 @@ bool timedRun(Load load, long busyCores) {
         if (tick < lastTick) ++outOfOrder;
         lastTick = std::max(lastTick, tick);
         ticks.push_back(tick);
-        frames.push_back(static_cast<std::uint32_t>(
-            message.frame + static_cast<std::int64_t>(std::lround(timeline.shiftAt(message.frame)))));
+        // The song runs on the server's frames, so an xrun that moves them
+        // against the clock moves nothing to take out.
+        frames.push_back(message.frame);
         judged.push_back(!timeline.touched(message.frame, kRecoveryPeriods));
     }
     // The dummy driver sleeps on the system's monotonic clock, the one the
@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
     std::printf(
         "Player timing on private dummy JACK servers (%d Hz), player at realtime priority %d\n"
         "song: %d events on varied ticks, 120 bpm, %d bpm from tick %d (about 16 s)\n"
-        "error = landed frame (less what xruns moved the frames by) - (anchor + the tick's time "
+        "error = landed frame - (anchor + the tick's time "
         "on the tempo map x the nominal rate), anchor = the median offset; events within %d "
         "periods after a missed cycle are not judged; the router has run for %lld s when the "
         "song starts\n"

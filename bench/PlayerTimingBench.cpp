@@ -52,6 +52,8 @@ using bench::BusyCores;
 using bench::Lcg;
 using bench::percentile;
 using bench::Spread;
+using bench::threadCpuTicks;
+using bench::threadRuntimeNs;
 
 constexpr int kTimedNotes = 1000;  // 2,000 events
 constexpr Tick kTempoChangeAt = 4096;
@@ -109,41 +111,7 @@ SongEvents addNotes(Project& project, int notes, Tick spacing, Tick longest) {
 }
 
 std::optional<int> playerThreadId() {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name == kPlayerThreadName) return std::stoi(task.path().filename().string());
-    }
-    return std::nullopt;
-}
-
-// utime + stime of a thread, in clock ticks.
-std::uint64_t threadCpuTicks(int tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    // The name in parentheses may hold spaces: count fields after it.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    std::uint64_t utime = 0;
-    std::uint64_t stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
-// Nanoseconds on the CPU (finer than the clock ticks of stat).
-std::uint64_t threadRuntimeNs(int tid) {
-    std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-    std::uint64_t ns = 0;
-    schedstat >> ns;
-    return ns;
+    return bench::threadIdNamed(kPlayerThreadName);
 }
 
 std::pair<std::uint64_t, std::uint64_t> contextSwitches(int tid) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "model/TimeConversion.h"
 #include "platform/clock/MonotonicClock.h"
 #include "platform/jack/JackRouter.h"
+#include "platform/thread/WorkerThread.h"
 #include "platform/ui/ScriptedRequester.h"
 #include "project/Project.h"
 #include "support/JackCaptureClient.h"
@@ -77,6 +79,7 @@ constexpr std::size_t kCaptureCapacity = 8192;
 struct SongEvents {
     std::map<std::pair<int, int>, std::vector<Tick>> ticksByKindAndKey;
     std::size_t count = 0;
+    std::vector<Event> inOrder;  // relative to the sequence at tick 0
 };
 
 // Deterministic pseudo-random numbers (no global state).
@@ -107,6 +110,7 @@ SongEvents addNotes(Project& project, int notes, Tick spacing, Tick longest) {
         song.ticksByKindAndKey[{event.status & 0xF0, event.data1}].push_back(event.position);
     }
     song.count = events.size();
+    song.inOrder = std::move(events);
     return song;
 }
 
@@ -134,6 +138,8 @@ public:
         if (!capture_) return false;
         staller_ = JackCaptureClient::open("staller", failure, 16);
         if (!staller_) return false;
+        plain_ = JackCaptureClient::open("plain", failure, 16);
+        if (!plain_) return false;
         JackRouterOptions options;
         options.queueCapacity = 4096;
         options.pendingCapacity = 4096;
@@ -145,8 +151,9 @@ public:
         // The staller feeds the router: while it overruns, the router's
         // periods wait for it, as when the router itself is late.
         if (!node_->openOutputLink(0, "out.capture:in") ||
-            !router_->openInput(0, "in.staller:out")) {
-            failure = "could not link the router to the capture client and the staller";
+            !router_->openInput(0, "in.staller:out") ||
+            !plain_->connectOutputTo(capture_->inputPort())) {
+            failure = "could not link the router and the plain client to the capture client";
             return false;
         }
         addDefaultMarkers(*project_);
@@ -168,6 +175,7 @@ public:
     PlayerThread& player() { return *player_; }
     JackCaptureClient& capture() { return *capture_; }
     JackCaptureClient& staller() { return *staller_; }
+    JackCaptureClient& plain() { return *plain_; }
     const JackRouter& router() const { return *router_; }
     std::uint64_t xruns() const { return router_->counts().xruns + capture_->xruns(); }
 
@@ -193,6 +201,7 @@ private:
     NoSync sync_;
     std::unique_ptr<JackCaptureClient> capture_;
     std::unique_ptr<JackCaptureClient> staller_;
+    std::unique_ptr<JackCaptureClient> plain_;
     std::unique_ptr<JackRouter> router_;
     std::unique_ptr<Project> project_;
     std::unique_ptr<MidiNode> node_;
@@ -212,15 +221,50 @@ Spread spreadOf(const std::vector<double>& errors, double offset) {
     return spread;
 }
 
-enum class Load { Idle, Busy, Stalled };
+// The player through the router, or the reference: a plain JACK client
+// that sends the same song, each message when its time comes, at the frame
+// JACK's own mapping gives that time, the same two periods later.
+enum class Load { Idle, Busy, Stalled, PlainIdle, PlainBusy };
 
 const char* labelOf(Load load) {
     switch (load) {
         case Load::Idle: return "idle";
         case Load::Busy: return "busy";
         case Load::Stalled: return "stalls";
+        case Load::PlainIdle: return "plain";
+        case Load::PlainBusy: return "plain/b";
     }
     return "";
+}
+
+bool plainClient(Load load) {
+    return load == Load::PlainIdle || load == Load::PlainBusy;
+}
+
+// The reference's sender: a thread at the player's priority that wakes at
+// each message's time on the monotonic clock and queues it in the plain
+// client at JACK's frame of that time plus the output delay.
+void playPlain(Rig& rig, const SongEvents& song, jack_nframes_t period) {
+    std::thread sender([&] {
+        becomeWorkerThread("TrelvoPlain", kDefaultPlayerPriority);
+        const Clock& clock = rig.clock();
+        const ClockTime start = clock.now() + 100ms;
+        jack_nframes_t last = 0;
+        bool first = true;
+        MonotonicClock sleeper;
+        for (const Event& event : song.inOrder) {
+            const ClockTime due =
+                start + ClockDuration(std::llround(test::nanosecondsOfTick(rig.project(), event.position)));
+            sleeper.sleepUntil(due);
+            jack_nframes_t frame = rig.plain().frameOfClockTime(due, clock) + 2 * period;
+            if (!first && static_cast<std::int32_t>(frame - last) < 0) frame = last;
+            first = false;
+            last = frame;
+            const std::array<std::uint8_t, 3> bytes{event.status, event.data1, event.data2};
+            rig.plain().sendAt(frame, bytes);
+        }
+    });
+    sender.join();
 }
 
 // One row of a period's table. Errors are judged on the server's frames as
@@ -230,7 +274,7 @@ const char* labelOf(Load load) {
 // those due in the missed cycle go out late, at the start of the next.
 bool timedRun(Load load, long busyCores) {
     std::unique_ptr<BusyCores> busy;
-    if (load == Load::Busy) busy = std::make_unique<BusyCores>(busyCores);
+    if (load == Load::Busy || load == Load::PlainBusy) busy = std::make_unique<BusyCores>(busyCores);
     Rig rig;
     std::string failure;
     if (!rig.open(failure)) {
@@ -245,7 +289,11 @@ bool timedRun(Load load, long busyCores) {
     // As in the program, whose router runs from start-up on, the frame
     // clock has seen a few seconds of periods before the song plays.
     std::this_thread::sleep_for(kWarmUp);
-    rig.start();
+    if (plainClient(load)) {
+        playPlain(rig, song, period);
+    } else {
+        rig.start();
+    }
     std::size_t stalls = 0;
     if (load == Load::Stalled) {
         // Spread over the song, which lasts about 16 s.
@@ -259,8 +307,9 @@ bool timedRun(Load load, long busyCores) {
             ++stalls;
         }
     }
-    // The pitch-bend centre at the start comes with the notes.
-    const bool complete = rig.waitForArrivals(song.count + 1, 60s);
+    // The pitch-bend centre at the start comes with the player's notes.
+    const std::size_t centres = plainClient(load) ? 0 : 1;
+    const bool complete = rig.waitForArrivals(song.count + centres, 60s);
     rig.stop();
     // Anything late or doubled has arrived by now.
     std::this_thread::sleep_for(200ms);
@@ -322,7 +371,7 @@ bool timedRun(Load load, long busyCores) {
     }
     // The pitch-bend centre is the one message besides the song's.
     const std::size_t lost = song.count - ticks.size();
-    const std::size_t extra = others > 0 ? others - 1 : 0;
+    const std::size_t extra = others > centres ? others - centres : 0;
     const std::uint64_t xruns = rig.xruns();
     const bool timingMet = spread.p99 <= 1.0 && spread.max <= 2.0;
     const bool met = complete && lost == 0 && extra == 0 && outOfOrder == 0 && timingMet &&
@@ -330,8 +379,8 @@ bool timedRun(Load load, long busyCores) {
     std::printf("%-7s %5zu/%zu %5zu %6.2f %6.2f %6.2f %6llu %5zu %5zu %5zu %6zu  %s\n",
                 labelOf(load), ticks.size(), song.count, errors.size(), spread.p50, spread.p99,
                 spread.max, static_cast<unsigned long long>(xruns), stalls, lost, extra,
-                outOfOrder, met ? "met" : "MISSED");
-    return met;
+                outOfOrder, plainClient(load) ? "(reference)" : met ? "met" : "MISSED");
+    return met || plainClient(load);
 }
 
 void costRun() {
@@ -412,6 +461,9 @@ int main(int argc, char** argv) {
         "song starts\n"
         "busy: %ld busy loops at nice 19 (half the cores); stalls: %d times a client upstream of "
         "the router overruns by %.1f periods\n"
+        "plain, plain/b: the reference, idle and busy: a plain JACK client at the player's "
+        "priority sends the same song, each message when its time comes, at JACK's own frame "
+        "of that time two periods on\n"
         "targets: p99 <= 1 frame, max <= 2 frames; no event lost, doubled or out of order; no "
         "xruns but in the stalled run\n",
         JackTestServer::kSampleRate, playerRealtimePriority(kDefaultPlayerPriority),
@@ -431,7 +483,8 @@ int main(int argc, char** argv) {
         std::printf("\nperiod %d frames\n", period);
         std::printf("run     arrived    judged    p50    p99    max  xruns stall  lost extra "
                     "order\n");
-        for (const Load load : {Load::Idle, Load::Busy, Load::Stalled}) {
+        for (const Load load :
+             {Load::Idle, Load::Busy, Load::Stalled, Load::PlainIdle, Load::PlainBusy}) {
             met = timedRun(load, busyCores) && met;
             std::fflush(stdout);
         }

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +179,33 @@ TEST(FrameTimeClockTest, NeverGoesBackWhenTheFramesFallBehind) {
     EXPECT_EQ(clock.now(), before);
     base.advance(std::chrono::milliseconds(3));
     EXPECT_EQ(clock.now(), before + std::chrono::milliseconds(1));
+}
+
+// The callback publishes while other threads read: each reader sees a whole
+// line, never parts of two.
+TEST(FrameTimeClockTest, ReadersSeeWholeLinesWhileTheCallbackPublishes) {
+    FakeClock base(ClockTime(1'000'000));
+    FrameTimeClock clock(base);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            // Every line published maps the base clock's 1 ms to 1 ms, so
+            // now() reads 1 ms whichever line it read, unless it mixed two.
+            const std::int64_t now = clock.now().count();
+            if (now != 1'000'000) torn.fetch_add(1);
+        }
+    });
+    for (std::int64_t i = 1; i <= 200'000; ++i) {
+        const double slope = 1.0 + static_cast<double>(i % 7) * 1e-6;
+        const std::int64_t baseOrigin = i * 1000;
+        const std::int64_t origin =
+            1'000'000 + std::llround(static_cast<double>(baseOrigin - 1'000'000) * slope);
+        clock.publish({baseOrigin, origin, slope});
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace

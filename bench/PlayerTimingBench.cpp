@@ -138,7 +138,8 @@ public:
         if (!capture_) return false;
         staller_ = JackCaptureClient::open("staller", failure, 16);
         if (!staller_) return false;
-        plain_ = JackCaptureClient::open("plain", failure, 16);
+        // Its table of sends is not reused: room for the whole song.
+        plain_ = JackCaptureClient::open("plain", failure, kCaptureCapacity);
         if (!plain_) return false;
         JackRouterOptions options;
         options.queueCapacity = 4096;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@
 #include "files/SmfImport.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/StudioWindows.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
 #include "gui/arrange/ArrangeView.h"
@@ -112,6 +114,25 @@ void ProgramShell::watchPositionSignal() {
     connect(positionNotifier_, &QSocketNotifier::activated, this, [this] { servePositionSignal(); });
 }
 
+// Received SysEx waits in the library's queue until the thru task's signal
+// brings it here; the thru task never calls Qt.
+void ProgramShell::watchSysExSignal() {
+    ThruTask* thru = services_.thru();
+    if (thru == nullptr || !thru->sysexSignal().valid()) return;
+    sysexNotifier_ = new QSocketNotifier(thru->sysexSignal().fd(), QSocketNotifier::Read, this);
+    connect(sysexNotifier_, &QSocketNotifier::activated, this, [this] {
+        services_.thru()->sysexSignal().clear();
+        serveReceivedSysEx();
+    });
+}
+
+void ProgramShell::serveReceivedSysEx() {
+    if (ThruTask* thru = services_.thru()) (void)thru->takeSysExReceived();
+    if (project_.sysex.takeReceivedSysEx(requester_) == 0 && !project_.sysex.receivedSysExWaiting())
+        return;
+    if (studio_) studio_->sysexReceived();
+}
+
 void ProgramShell::openMidi() {
     std::string note;
     router_ = openMidiRouter(options_.midiBackend, options_.environment, clock_, note);
@@ -124,6 +145,7 @@ void ProgramShell::openMidi() {
                                 [this](const std::string& why) { requester_.showMessage(why); });
     services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
     if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
+    watchSysExSignal();
     // JACK transport beside JACK MIDI; with the in-process router a sync that
     // reaches nobody, so the program opens no JACK client.
     SyncChoice sync = openSyncService(*router_);
@@ -209,6 +231,14 @@ void ProgramShell::openMainWindowNow() {
         MainWindow::Panels{*transport_, images_, popups_});
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
+    tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
+    studio_ = std::make_unique<StudioWindows>(StudioWindows::Links{
+        project_, positions_, fileRequester_, settings_.path_sysex,
+        [this](QKeyEvent* event) { return serveTransportKey(event); },
+        // The controller choice window comes with the instrument windows;
+        // until then a knob and a transformer keep what they have.
+        [](QWidget*, int, int, int current) { return current; }});
+    observer_.setStudioWindows(studio_.get());
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -278,7 +308,10 @@ void ProgramShell::servePositionSignal() {
     if (player == nullptr) return;
     player->positionSignal().clear();
     // A received SysEx takes this pass; the next signal updates the position.
-    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) return;
+    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) {
+        serveReceivedSysEx();
+        return;
+    }
     showPlayerTimeError(*player, requester_);
     const bool markers = player->takeMarkersChanged();
     if (!mainWindow_) return;
@@ -288,6 +321,7 @@ void ProgramShell::servePositionSignal() {
     } else {
         mainWindow_->refreshPosition();
     }
+    if (studio_) studio_->positionSignal();
 }
 
 void ProgramShell::askQuit(int question, int buttons) {
@@ -309,6 +343,35 @@ void ProgramShell::showAbout() {
 
 void ProgramShell::openToolWindow(int commandCode) {
     if (tools_) tools_->open(commandCode, mainWindow_.get());
+}
+
+QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
+    return studio_ ? studio_->make(commandCode, above) : nullptr;
+}
+
+bool ProgramShell::serveTransportKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+    const std::optional<PlainKey> key = plainKeyOf(event->key());
+    if (!key) return false;
+    const auto layout = static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1);
+    const KeyCommand command = mainWindowKey(*key, layout, (mods & Qt::ShiftModifier) != 0);
+    switch (command.action) {
+        case KeyAction::LocateToTextMarker:
+        case KeyAction::StartRecording:
+        case KeyAction::StartPlayback:
+        case KeyAction::TogglePlayback:
+        case KeyAction::StopOrRewind:
+        case KeyAction::LocateBy:
+        case KeyAction::NextTextMarker:
+        case KeyAction::PreviousTextMarker:
+            runKeyCommand(commands_, command);
+            return true;
+        default:
+            // Deleting, the active track, scrolling and zoom belong to the
+            // main window.
+            return false;
+    }
 }
 
 void ProgramShell::snapshotAllWindows() {
@@ -344,6 +407,8 @@ void ProgramShell::shutDown() {
     shutDown_ = true;
     delete positionNotifier_;
     positionNotifier_ = nullptr;
+    delete sysexNotifier_;
+    sysexNotifier_ = nullptr;
     delete syncNotifier_;
     syncNotifier_ = nullptr;
     // The threads end before the song they read is released.
@@ -353,10 +418,12 @@ void ProgramShell::shutDown() {
     if (mainWindow_ && mainWindowMode(settings_) == MainWindowMode::Desktop)
         positions_[WindowSlot::Main] = windowBoxOf(mainWindow_->frameGeometry());
     observer_.setMainWindow(nullptr);
+    observer_.setStudioWindows(nullptr);
     requester_.setParent(nullptr);
     fileRequester_.setParent(nullptr);
     if (tools_) tools_->closeAll();
     tools_.reset();
+    studio_.reset();
     mainWindow_.reset();
     transport_.reset();
     title_.reset();

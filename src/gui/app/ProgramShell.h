@@ -23,6 +23,7 @@
 #include "settings/EnvironmentSettings.h"
 #include "settings/WindowPositions.h"
 
+class QKeyEvent;
 class QSocketNotifier;
 class QWidget;
 
@@ -34,6 +35,7 @@ namespace trelvo::gui {
 
 class CoreTransportCommands;
 class MainWindow;
+class StudioWindows;
 class TitleWindow;
 class ToolWindows;
 
@@ -81,6 +83,12 @@ public:
 
     // What the position signal brings; public for the benchmark.
     void servePositionSignal();
+    // What the thru task's report of received SysEx brings: the messages go
+    // into the library and the SysEx manager's lists are rebuilt.
+    void serveReceivedSysEx();
+    // The mixer, SysEx manager and transformer windows; none before the
+    // main window opens.
+    StudioWindows* studioWindows() const { return studio_.get(); }
 
 Q_SIGNALS:
     void mainWindowOpened();
@@ -89,11 +97,15 @@ Q_SIGNALS:
 private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
+    QWidget* makeToolWindow(int commandCode, QWidget* above);
+    // A key a tool window left over: the transport keys of the main window.
+    bool serveTransportKey(QKeyEvent* event);
     void snapshotAllWindows() override;
     int askQuantizeGrid() override;
     void setBusy(bool busy) override;
 
     void watchPositionSignal();
+    void watchSysExSignal();
     void openMidi();
     void openStartFile();
     void openDroppedFile(const std::string& path);
@@ -124,7 +136,9 @@ private:
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
+    std::unique_ptr<StudioWindows> studio_;
     QSocketNotifier* positionNotifier_ = nullptr;
+    QSocketNotifier* sysexNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
     bool quitFlag_ = false;
     bool shutDown_ = false;

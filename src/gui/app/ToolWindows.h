@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,9 +24,15 @@ namespace trelvo::gui {
 // window of the same kind, with the editor's strip, showing one sequence.
 class ToolWindows {
 public:
+    // Builds the window of a command, placed at its box, with a layout whose
+    // menu bar slot is free for the tool strip; none leaves the empty window.
+    using WindowMaker = std::function<QWidget*(int commandCode, QWidget* above)>;
+
     ToolWindows(MenuActions::Pick pick, WindowPositions& positions)
         : pick_(std::move(pick)), positions_(positions) {}
     ~ToolWindows();
+
+    void setWindowMaker(WindowMaker maker) { maker_ = std::move(maker); }
 
     void open(int commandCode, QWidget* above);
     QWidget* window(int commandCode) const;
@@ -50,6 +57,7 @@ private:
     };
     MenuActions::Pick pick_;
     WindowPositions& positions_;
+    WindowMaker maker_;
     std::map<int, Open> open_;
     Open editor_;
     const Sequence* edited_ = nullptr;

@@ -20,6 +20,7 @@ constexpr int kMutedPen = 9;      // red
 constexpr int kRightEdge = kStripWidth - 3;
 constexpr int kTextBaselineInKnob = 12;
 
+
 void paintKnob(QPainter& painter, const StripFace& face, int knob, TextStamps& text) {
     const auto k = static_cast<std::size_t>(knob);
     const int top = kKnobTop + knob * kKnobHeight;
@@ -48,8 +49,9 @@ void paintPanorama(QPainter& painter, int panorama) {
 }
 
 void paintVolume(QPainter& painter, int volume, TextStamps& text) {
-    sunkenBox(painter, PenTable::kBackground, 0, kSliderLeft, kSliderTop, kSliderRight,
-              kSliderBottom);
+    sunkenBox(painter, kNoFill, 0, kSliderLeft, kSliderTop, kSliderRight, kSliderBottom);
+    fillInBands(painter, PenTable::kBackground, kSliderLeft + 1, kSliderTop + 1, kSliderRight - 1,
+                kSliderBottom - 1);
     const int knobTop = sliderKnobTop(volume);
     raisedBox(painter, kFace, 0, kSliderLeft + 1, knobTop, kSliderRight - 1,
               knobTop + kSliderKnobHeight - 1);
@@ -100,7 +102,7 @@ StripFace stripFace(const Project& project, int strip) {
 void paintStrip(QImage& image, const StripFace& face, TextStamps& text) {
     QPainter painter(&image);
     prepareGuiPainter(painter);
-    fillRect(painter, PenTable::kBackground, 0, 0, image.width() - 1, image.height() - 1);
+    fillInBands(painter, PenTable::kBackground, 0, 0, kStripWidth - 1, kStripHeight - 1);
     // A dark line parts the strips.
     line(painter, kText, kStripWidth - 1, 0, kStripWidth - 1, kClusterBaseline - 12);
     for (int knob = 0; knob < kMixerKnobs; ++knob)
@@ -120,11 +122,30 @@ void paintStrip(QImage& image, const StripFace& face, TextStamps& text) {
 
 void paintMeter(QPainter& painter, const QRect& meter, int level) {
     // Unframed, so that the full height is the full scale.
-    fillRect(painter, PenTable::kDark, meter.left(), meter.top(), meter.right(), meter.bottom());
     const int height = std::min(meterHeight(level), meter.height());
-    if (height > 0)
-        fillRect(painter, kMeterPen, meter.left() + 1, meter.bottom() - height + 1, meter.right() - 1,
-                 meter.bottom());
+    const int top = meter.bottom() - height + 1;
+    fillInBands(painter, PenTable::kDark, meter.left(), meter.top(), meter.right(), top - 1);
+    if (height > 0) {
+        fillInBands(painter, PenTable::kDark, meter.left(), top, meter.left(), meter.bottom());
+        fillInBands(painter, kMeterPen, meter.left() + 1, top, meter.right() - 1, meter.bottom());
+        fillInBands(painter, PenTable::kDark, meter.right(), top, meter.right(), meter.bottom());
+    }
+}
+
+void fillInBands(QPainter& painter, int pen, int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; y += kBandLines)
+        fillRect(painter, pen, x1, y, x2, std::min(y + kBandLines - 1, y2));
+}
+
+void drawInBands(QPainter& painter, QPoint at, const QImage& image) {
+    const qreal ratio = image.devicePixelRatio();
+    const int height = static_cast<int>(image.height() / ratio);
+    const int width = static_cast<int>(image.width() / ratio);
+    for (int y = 0; y < height; y += kBandLines) {
+        const int lines = std::min(kBandLines, height - y);
+        painter.drawImage(QRectF(at.x(), at.y() + y, width, lines), image,
+                          QRectF(0, y * ratio, width * ratio, lines * ratio));
+    }
 }
 
 }  // namespace trelvo::gui

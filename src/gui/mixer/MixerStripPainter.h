@@ -38,7 +38,14 @@ StripFace stripFace(const Project& project, int strip);
 // painted over the cached strip by paintMeter.
 void paintStrip(QImage& image, const StripFace& face, TextStamps& text);
 
-// The meter at the layout's meter rectangle: sunken, filled from the bottom.
+// The meter at the layout's meter rectangle, filled from the bottom.
 void paintMeter(QPainter& painter, const QRect& meter, int level);
+
+// Qt's raster engine hands fills and images of 64 lines and more to its
+// thread pool, whose hand-over costs more than painting a meter or a strip:
+// tall ones go in bands of lines it paints on this thread.
+inline constexpr int kBandLines = 48;
+void fillInBands(QPainter& painter, int pen, int x1, int y1, int x2, int y2);
+void drawInBands(QPainter& painter, QPoint at, const QImage& image);
 
 }  // namespace trelvo::gui

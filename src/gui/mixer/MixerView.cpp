@@ -7,7 +7,6 @@
 
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
-#include "gui/mixer/MixerStripPainter.h"
 #include "project/MixerCommands.h"
 #include "project/Project.h"
 
@@ -55,6 +54,51 @@ QSize MixerView::minimumSizeHint() const {
 
 void MixerView::redrawMixerStrips() {
     rebuildStrips(project_);
+    resetCaches();
+}
+
+namespace {
+
+struct StripUse {
+    MixerStrip strip;
+    std::array<std::int16_t, kTracksPerStrip> tracks;
+    bool operator==(const StripUse&) const = default;
+};
+
+std::vector<StripUse> stripUses(const Mixer& mixer) {
+    std::vector<StripUse> uses;
+    for (int s = 0; s < mixer.stripCount(); ++s)
+        uses.push_back({mixer.strip(s), mixer.stripChannel(s).tracks});
+    return uses;
+}
+
+}  // namespace
+
+void MixerView::followTracks() {
+    const std::vector<StripUse> before = stripUses(project_.mixer);
+    rebuildStrips(project_);
+    if (stripUses(project_.mixer) != before) {
+        resetCaches();
+        return;
+    }
+    // The same strips: only renamed tracks to show.
+    for (int s = 0; s < project_.mixer.stripCount(); ++s) {
+        StripCache& cache = caches_[static_cast<std::size_t>(s)];
+        if (!cache.valid) continue;
+        const MixerChannel& channel = project_.mixer.stripChannel(s);
+        for (std::size_t t = 0; t < kTracksPerStrip; ++t) {
+            const int track = channel.tracks[t];
+            const QString name =
+                track >= 0 ? QString::fromUtf8(project_.track(track).name.c_str()) : QString();
+            if (name != cache.face.trackNames[t]) {
+                redrawStrip(s);
+                break;
+            }
+        }
+    }
+}
+
+void MixerView::resetCaches() {
     const auto count = static_cast<std::size_t>(project_.mixer.stripCount());
     caches_.assign(count, StripCache{});
     shownLevels_.assign(count, -1);
@@ -128,7 +172,8 @@ const QImage& MixerView::stripImage(int strip) {
         cache.image = QImage(QSize(kStripWidth, kStripHeight) * ratio, QImage::Format_RGB32);
         cache.image.setDevicePixelRatio(ratio);
     }
-    paintStrip(cache.image, stripFace(project_, strip), text_);
+    cache.face = stripFace(project_, strip);
+    paintStrip(cache.image, cache.face, text_);
     const MixerHit held = gestures_.pressed();
     if (held.strip == strip && held.part == StripPart::KnobButton) {
         // The held button shows sunken.
@@ -146,19 +191,26 @@ void MixerView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     prepareGuiPainter(painter);
     const QRect dirty = event->rect();
+    const QRegion region = event->region();
     const MixerLayout l = layout();
     for (int s = l.firstStrip(); s < l.endStrip(); ++s) {
         const QRect r = l.stripRect(s);
-        if (!r.intersects(dirty)) continue;
-        painter.drawImage(r.topLeft(), stripImage(s));
+        const QRegion needed = region.intersected(r);
+        if (needed.isEmpty()) continue;
+        const QRect meter = l.meterRect(s);
+        // A position signal asks for the meters alone: the strip's image
+        // is drawn only where more is needed.
+        if (!needed.subtracted(QRegion(meter)).isEmpty()) drawInBands(painter, r.topLeft(), stripImage(s));
         const int level = project_.mixer.stripChannel(s).level.load(std::memory_order_relaxed);
-        paintMeter(painter, l.meterRect(s), level);
+        paintMeter(painter, meter, level);
         shownLevels_[static_cast<std::size_t>(s)] = level;
     }
     // Right of the last strip, and the gap above the scroller.
     const int stripsRight = (l.endStrip() - l.firstStrip()) * kStripWidth;
-    fillRect(painter, PenTable::kBackground, stripsRight, 0, width() - 1, kStripHeight - 1);
-    fillRect(painter, PenTable::kBackground, 0, kStripHeight, width() - 1, height() - 1);
+    if (dirty.right() >= stripsRight)
+        fillInBands(painter, PenTable::kBackground, stripsRight, 0, width() - 1, kStripHeight - 1);
+    if (dirty.bottom() >= kStripHeight)
+        fillInBands(painter, PenTable::kBackground, 0, kStripHeight, width() - 1, height() - 1);
     paintClusterNames(painter, l, dirty);
 }
 

@@ -9,6 +9,7 @@
 #include "gui/arrange/TextStamps.h"
 #include "gui/mixer/MixerGestures.h"
 #include "gui/mixer/MixerLayout.h"
+#include "gui/mixer/MixerStripPainter.h"
 
 class QScrollBar;
 
@@ -41,6 +42,9 @@ public:
 
     // Rebuilds the strip list from the tracks and redraws every strip.
     void redrawMixerStrips();
+    // Tracks were added, deleted or changed: the strip list again, and a
+    // redraw of what it changed (strips, the tracks they list, their names).
+    void followTracks();
     // The meters fall by 5 and are redrawn where they changed.
     void updateMeters();
     // Redraws the strips whose values playback or automation changed and
@@ -76,8 +80,10 @@ private:
 
     struct StripCache {
         QImage image;
+        StripFace face;  // what the image shows
         bool valid = false;
     };
+    void resetCaches();
     const QImage& stripImage(int strip);
     void paintClusterNames(QPainter& painter, const MixerLayout& layout, const QRect& dirty);
     void updateScroller();

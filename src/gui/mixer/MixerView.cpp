@@ -15,7 +15,10 @@ namespace trelvo::gui {
 namespace {
 
 constexpr int kLevelDecay = 5;
+// A new window shows up to eight strips, and room for at least four, so
+// that its menu strip fits.
 constexpr int kStripsShownFirst = 8;
+constexpr int kStripsRoomFirst = 4;
 
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
@@ -44,7 +47,7 @@ MixerLayout MixerView::layout() const {
 }
 
 QSize MixerView::sizeHint() const {
-    const int strips = std::clamp(project_.mixer.stripCount(), 1, kStripsShownFirst);
+    const int strips = std::clamp(project_.mixer.stripCount(), kStripsRoomFirst, kStripsShownFirst);
     return {strips * kStripWidth, kMixerHeight};
 }
 

@@ -38,7 +38,7 @@ QPushButton* button(int label, const char* name, QWidget* parent) {
 
 TransformerWindow::TransformerWindow(Project& project, QWidget* parent)
     : QWidget(parent), project_(project) {
-    setObjectName(QStringLiteral("transformerWindow"));
+    setObjectName(QStringLiteral("transformerList"));
     auto* layout = new QVBoxLayout(this);
     model_ = new TransformerModel(project_.transformers, this);
     view_ = new QTreeView(this);

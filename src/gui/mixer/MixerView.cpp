@@ -60,27 +60,20 @@ void MixerView::redrawMixerStrips() {
     resetCaches();
 }
 
-namespace {
-
-struct StripUse {
-    MixerStrip strip;
-    std::array<std::int16_t, kTracksPerStrip> tracks;
-    bool operator==(const StripUse&) const = default;
-};
-
-std::vector<StripUse> stripUses(const Mixer& mixer) {
+std::vector<MixerView::StripUse> MixerView::stripUses() const {
     std::vector<StripUse> uses;
+    const Mixer& mixer = project_.mixer;
+    uses.reserve(static_cast<std::size_t>(mixer.stripCount()));
     for (int s = 0; s < mixer.stripCount(); ++s)
         uses.push_back({mixer.strip(s), mixer.stripChannel(s).tracks});
     return uses;
 }
 
-}  // namespace
-
 void MixerView::followTracks() {
-    const std::vector<StripUse> before = stripUses(project_.mixer);
+    // Compared with what the strips show: whoever changed the tracks may
+    // have rebuilt the list already.
     rebuildStrips(project_);
-    if (stripUses(project_.mixer) != before) {
+    if (stripUses() != shownUses_) {
         resetCaches();
         return;
     }
@@ -102,6 +95,7 @@ void MixerView::followTracks() {
 }
 
 void MixerView::resetCaches() {
+    shownUses_ = stripUses();
     const auto count = static_cast<std::size_t>(project_.mixer.stripCount());
     caches_.assign(count, StripCache{});
     shownLevels_.assign(count, -1);
@@ -113,7 +107,14 @@ void MixerView::resetCaches() {
     update();
 }
 
+// A load rebuilds the strip list before the windows hear of it: until then
+// the view shows the new list.
+void MixerView::followStripCount() {
+    if (caches_.size() != static_cast<std::size_t>(project_.mixer.stripCount())) resetCaches();
+}
+
 void MixerView::updateMeters() {
+    followStripCount();
     project_.mixer.decayLevels(kLevelDecay);
     const MixerLayout l = layout();
     for (int s = l.firstStrip(); s < l.endStrip(); ++s) {
@@ -123,6 +124,7 @@ void MixerView::updateMeters() {
 }
 
 void MixerView::redrawChangedStrips() {
+    followStripCount();
     const MixerLayout l = layout();
     for (int s = 0; s < project_.mixer.stripCount(); ++s) {
         if (project_.mixer.stripChannel(s).takeChangedParts() == 0) continue;
@@ -191,6 +193,7 @@ const QImage& MixerView::stripImage(int strip) {
 }
 
 void MixerView::paintEvent(QPaintEvent* event) {
+    followStripCount();
     QPainter painter(this);
     prepareGuiPainter(painter);
     const QRect dirty = event->rect();
@@ -246,6 +249,7 @@ void MixerView::resizeEvent(QResizeEvent*) {
 
 void MixerView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    followStripCount();
     gestures_.press(layout(), event->position().toPoint(), modifiersOf(event->modifiers()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -84,6 +85,14 @@ private:
         bool valid = false;
     };
     void resetCaches();
+    void followStripCount();
+    // What the strips show: their ports, channels and tracks.
+    struct StripUse {
+        MixerStrip strip;
+        std::array<std::int16_t, kTracksPerStrip> tracks;
+        bool operator==(const StripUse&) const = default;
+    };
+    std::vector<StripUse> stripUses() const;
     const QImage& stripImage(int strip);
     void paintClusterNames(QPainter& painter, const MixerLayout& layout, const QRect& dirty);
     void updateScroller();
@@ -93,6 +102,7 @@ private:
     ControllerChooser chooser_;
     TextStamps text_;
     std::vector<StripCache> caches_;
+    std::vector<StripUse> shownUses_;
     // The level each strip's meter was last painted with.
     std::vector<int> shownLevels_;
     int first_ = 0;

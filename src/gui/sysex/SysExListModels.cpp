@@ -8,49 +8,59 @@ namespace trelvo::gui {
 
 namespace {
 
-template <typename T>
-int rowIn(const std::vector<T*>& list, const T* item) {
-    const auto found = std::find(list.begin(), list.end(), item);
-    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+bool inLibrary(const SysExLibrary& library, const SysExGroup* group) {
+    for (const SysExGroup* g = library.firstGroup(); g != nullptr; g = g->next)
+        if (g == group) return true;
+    return false;
+}
+
+bool inGroup(const SysExGroup& group, const SysExMessage* message) {
+    for (const SysExMessage* m = group.firstMessage; m != nullptr; m = m->next)
+        if (m == message) return true;
+    return false;
+}
+
+QString groupText(const SysExGroup& group) {
+    const QString name = QString::fromUtf8(group.name.c_str());
+    const std::size_t count = SysExLibrary::countSysExMessages(group);
+    if (count == 0) return name;
+    return QStringLiteral("%1  (%2)").arg(name).arg(count);
 }
 
 }  // namespace
 
 void SysExGroupModel::refresh() {
     beginResetModel();
-    groups_.clear();
-    groups_.reserve(library_.groupCount());
+    rows_.clear();
+    rows_.reserve(library_.groupCount());
     for (SysExGroup* g = library_.firstGroup(); g != nullptr; g = g->next)
-        groups_.push_back(g);
+        rows_.push_back({g, groupText(*g), g->locked != 0});
     endResetModel();
 }
 
 SysExGroup* SysExGroupModel::group(int row) const {
-    if (row < 0 || row >= static_cast<int>(groups_.size())) return nullptr;
-    return groups_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    SysExGroup* g = rows_[static_cast<std::size_t>(row)].group;
+    return inLibrary(library_, g) ? g : nullptr;
 }
 
 int SysExGroupModel::rowOf(const SysExGroup* group) const {
-    return rowIn(groups_, group);
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [group](const Row& r) { return r.group == group; });
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
 int SysExGroupModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(groups_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant SysExGroupModel::data(const QModelIndex& index, int role) const {
-    const SysExGroup* g = group(index.row());
-    if (g == nullptr) return {};
+    if (index.row() < 0 || index.row() >= static_cast<int>(rows_.size())) return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: {
-            const QString name = QString::fromUtf8(g->name.c_str());
-            const std::size_t count = SysExLibrary::countSysExMessages(*g);
-            if (count == 0) return name;
-            return QStringLiteral("%1  (%2)").arg(name).arg(count);
-        }
+            return row.text;
         case Qt::CheckStateRole:
-            return g->locked != 0 ? Qt::Unchecked : Qt::Checked;
+            return row.locked ? Qt::Unchecked : Qt::Checked;
         default:
             return {};
     }
@@ -59,38 +69,45 @@ QVariant SysExGroupModel::data(const QModelIndex& index, int role) const {
 bool SysExGroupModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     SysExGroup* g = group(index.row());
     if (g == nullptr || role != Qt::CheckStateRole) return false;
-    g->locked = value.value<Qt::CheckState>() == Qt::Checked ? 0 : 1;
+    const bool locked = value.value<Qt::CheckState>() != Qt::Checked;
+    g->locked = locked ? 1 : 0;
+    rows_[static_cast<std::size_t>(index.row())].locked = locked;
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
 
 Qt::ItemFlags SysExGroupModel::flags(const QModelIndex& index) const {
-    if (group(index.row()) == nullptr) return Qt::NoItemFlags;
+    if (index.row() < 0 || index.row() >= static_cast<int>(rows_.size())) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
 }
 
-void SysExMessageModel::refresh(const SysExGroup* group) {
+void SysExMessageModel::refresh() {
     beginResetModel();
-    messages_.clear();
-    if (group != nullptr) {
-        messages_.reserve(group->messageCount);
-        for (SysExMessage* m = group->firstMessage; m != nullptr; m = m->next)
-            messages_.push_back(m);
+    rows_.clear();
+    group_ = library_.currentGroup();
+    if (group_ != nullptr) {
+        rows_.reserve(group_->messageCount);
+        for (SysExMessage* m = group_->firstMessage; m != nullptr; m = m->next)
+            rows_.push_back({m, QString::fromUtf8(m->name.c_str()), QString::number(m->length)});
     }
     endResetModel();
 }
 
 SysExMessage* SysExMessageModel::message(int row) const {
-    if (row < 0 || row >= static_cast<int>(messages_.size())) return nullptr;
-    return messages_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    if (group_ == nullptr || group_ != library_.currentGroup() || !inLibrary(library_, group_)) return nullptr;
+    SysExMessage* m = rows_[static_cast<std::size_t>(row)].message;
+    return inGroup(*group_, m) ? m : nullptr;
 }
 
 int SysExMessageModel::rowOf(const SysExMessage* message) const {
-    return rowIn(messages_, message);
+    const auto found =
+        std::find_if(rows_.begin(), rows_.end(), [message](const Row& r) { return r.message == message; });
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
 int SysExMessageModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(messages_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int SysExMessageModel::columnCount(const QModelIndex& parent) const {
@@ -98,10 +115,10 @@ int SysExMessageModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SysExMessageModel::data(const QModelIndex& index, int role) const {
-    const SysExMessage* m = message(index.row());
-    if (m == nullptr || role != Qt::DisplayRole) return {};
-    if (index.column() == 0) return QString::fromUtf8(m->name.c_str());
-    return QString::number(m->length);
+    if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= static_cast<int>(rows_.size()))
+        return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    return index.column() == 0 ? row.name : row.length;
 }
 
 QVariant SysExMessageModel::headerData(int, Qt::Orientation, int) const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QString>
 
 namespace trelvo {
 class SysExLibrary;
@@ -13,10 +15,15 @@ struct SysExMessage;
 
 namespace trelvo::gui {
 
+// The lists show what refresh() read from the library and never read the
+// library while painting: a project load frees groups and messages before
+// the windows hear of it. The records they hand out are looked up in the
+// library again, so a row whose record has gone gives none.
+
 // The groups of the library in list order: each row its name, or the name,
 // two blanks and its message count in parentheses when it has messages,
-// and a check box that is set while the group is not locked. Rebuilt from
-// the library by refresh(); unchecking a row locks its group.
+// and a check box that is set while the group is not locked. Unchecking a
+// row locks its group.
 class SysExGroupModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -24,6 +31,7 @@ public:
         : QAbstractListModel(parent), library_(library) {}
 
     void refresh();
+    // The row's group while it is in the library, else none.
     SysExGroup* group(int row) const;
     int rowOf(const SysExGroup* group) const;
 
@@ -33,18 +41,25 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    struct Row {
+        SysExGroup* group;
+        QString text;
+        bool locked;
+    };
     SysExLibrary& library_;
-    std::vector<SysExGroup*> groups_;
+    std::vector<Row> rows_;
 };
 
-// The messages of one group in list order, with their names and lengths.
+// The messages of the current group in list order, with their names and
+// lengths.
 class SysExMessageModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit SysExMessageModel(SysExLibrary& library, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), library_(library) {}
 
-    // The group's messages, or none.
-    void refresh(const SysExGroup* group);
+    void refresh();
+    // The row's message while it is in the current group, else none.
     SysExMessage* message(int row) const;
     int rowOf(const SysExMessage* message) const;
 
@@ -54,7 +69,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<SysExMessage*> messages_;
+    struct Row {
+        SysExMessage* message;
+        QString name;
+        QString length;
+    };
+    SysExLibrary& library_;
+    const SysExGroup* group_ = nullptr;
+    std::vector<Row> rows_;
 };
 
 }  // namespace trelvo::gui

@@ -109,7 +109,7 @@ void SysExManager::build() {
 
     auto* messagesBox = new QGroupBox(text(kMessagesFrame), this);
     auto* messagesLayout = new QVBoxLayout(messagesBox);
-    messageModel_ = new SysExMessageModel(this);
+    messageModel_ = new SysExMessageModel(project_.sysex, this);
     messages_ = new QTreeView(messagesBox);
     messages_->setAccessibleName(text(kMessagesFrame));
     messages_->setModel(messageModel_);
@@ -173,7 +173,7 @@ void SysExManager::refreshGroupList() {
 void SysExManager::refreshMessageList() {
     // The selection outlives the rebuild where its messages do.
     const std::vector<SysExMessage*> selected = selectedMessages();
-    messageModel_->refresh(project_.sysex.currentGroup());
+    messageModel_->refresh();
     QItemSelection keep;
     for (const SysExMessage* m : selected) {
         const int row = messageModel_->rowOf(m);

@@ -24,26 +24,35 @@ std::string nameOf(QString text) {
 
 }  // namespace
 
+TransformerModel::Row TransformerModel::rowFor(TransformerEntry& entry) {
+    return {&entry, QString::fromUtf8(entry.name().c_str()), entry.original(), entry.destination(),
+            entry.active()};
+}
+
 void TransformerModel::refresh() {
     beginResetModel();
-    entries_.clear();
+    rows_.clear();
     for (TransformerEntry* e = list_.first(); e != nullptr; e = e->next())
-        entries_.push_back(e);
+        rows_.push_back(rowFor(*e));
     endResetModel();
 }
 
 TransformerEntry* TransformerModel::entry(int row) const {
-    if (row < 0 || row >= static_cast<int>(entries_.size())) return nullptr;
-    return entries_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    TransformerEntry* wanted = rows_[static_cast<std::size_t>(row)].entry;
+    for (TransformerEntry* e = list_.first(); e != nullptr; e = e->next())
+        if (e == wanted) return e;
+    return nullptr;
 }
 
 int TransformerModel::rowOf(const TransformerEntry* entry) const {
-    const auto found = std::find(entries_.begin(), entries_.end(), entry);
-    return found == entries_.end() ? -1 : static_cast<int>(found - entries_.begin());
+    const auto found =
+        std::find_if(rows_.begin(), rows_.end(), [entry](const Row& r) { return r.entry == entry; });
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
 int TransformerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int TransformerModel::columnCount(const QModelIndex& parent) const {
@@ -51,19 +60,17 @@ int TransformerModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TransformerModel::data(const QModelIndex& index, int role) const {
-    const TransformerEntry* e = entry(index.row());
-    if (e == nullptr) return {};
-    if (role == Qt::CheckStateRole && index.column() == kName)
-        return e->active() ? Qt::Checked : Qt::Unchecked;
+    if (index.row() < 0 || index.row() >= static_cast<int>(rows_.size())) return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::CheckStateRole && index.column() == kName) return row.active ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (index.column()) {
         case kName:
-            return QString::fromUtf8(e->name().c_str());
+            return row.name;
         case kOriginal:
-            return role == Qt::EditRole ? QVariant(int{e->original()}) : QVariant(QString::number(e->original()));
+            return role == Qt::EditRole ? QVariant(row.original) : QVariant(QString::number(row.original));
         case kDestination:
-            return role == Qt::EditRole ? QVariant(int{e->destination()})
-                                        : QVariant(QString::number(e->destination()));
+            return role == Qt::EditRole ? QVariant(row.destination) : QVariant(QString::number(row.destination));
         default:
             return {};
     }
@@ -88,12 +95,13 @@ bool TransformerModel::setData(const QModelIndex& index, const QVariant& value, 
     } else {
         return false;
     }
+    rows_[static_cast<std::size_t>(index.row())] = rowFor(*e);
     Q_EMIT dataChanged(index, index);
     return true;
 }
 
 Qt::ItemFlags TransformerModel::flags(const QModelIndex& index) const {
-    if (entry(index.row()) == nullptr) return Qt::NoItemFlags;
+    if (index.row() < 0 || index.row() >= static_cast<int>(rows_.size())) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     if (index.column() == kName) f |= Qt::ItemIsUserCheckable;
     return f;

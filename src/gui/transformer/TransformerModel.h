@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QString>
 
 namespace trelvo {
 class TransformerEntry;
@@ -14,7 +15,10 @@ namespace trelvo::gui {
 // The controller transformers in list order (newest first): name (edited in
 // place, with the active flag as its check box), original and destination
 // (0..127, also edited in place). Every edit goes through the list, so the
-// thru and record paths map with it at once. Rebuilt by refresh().
+// thru and record paths map with it at once. The rows show what refresh()
+// read and never read the list while painting: a project load frees the
+// entries before the window hears of it; an entry is handed out only while
+// it is in the list.
 class TransformerModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -35,8 +39,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    struct Row {
+        TransformerEntry* entry;
+        QString name;
+        int original;
+        int destination;
+        bool active;
+    };
+    static Row rowFor(TransformerEntry& entry);
+
     TransformerList& list_;
-    std::vector<TransformerEntry*> entries_;
+    std::vector<Row> rows_;
 };
 
 }  // namespace trelvo::gui

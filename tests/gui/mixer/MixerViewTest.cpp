@@ -117,6 +117,34 @@ TEST_F(MixerViewTest, StripsFollowTheTracksPortsAndChannels) {
     EXPECT_FALSE(buttonHasText(2));
 }
 
+TEST_F(MixerViewTest, StripsFollowTrackChangesMadeBeforeTheViewHearsOfThem) {
+    auto channelBox = [this](int column) {
+        return picture().pixelColor(column * kStripWidth + 4, kChannelBoxTop + 3);
+    };
+    // The info panel rebuilds the list itself, then tells the windows.
+    project.track(4).channel = 3;
+    rebuildStrips(project);
+    view.followTracks();
+    EXPECT_EQ(channelBox(4), pen(PenTable::channelPen(3)));
+    // A renamed track is redrawn too.
+    const QImage before = picture();
+    project.track(1).name.assign("Bass");
+    view.followTracks();
+    EXPECT_NE(picture(), before);
+    // A load rebuilds the list and the view paints before it is told:
+    // it shows the new list.
+    project.trackCount = 6;
+    project.track(5).port = 3;
+    project.track(5).channel = 15;
+    rebuildStrips(project);
+    view.resize(6 * kStripWidth, kMixerHeight);
+    EXPECT_EQ(channelBox(5), pen(PenTable::channelPen(15)));
+    project.trackCount = 1;
+    rebuildStrips(project);
+    view.updateOnPositionSignal();
+    EXPECT_EQ(channelBox(1), pen(PenTable::kBackground));
+}
+
 TEST_F(MixerViewTest, MetersPaintLevelTimes140Over127FromTheBottom) {
     const std::pair<int, int> levels[] = {{0, 0}, {64, 70}, {127, 140}};
     for (const auto& [level, height] : levels) {

@@ -195,6 +195,25 @@ TEST_F(SysExManagerTest, RecordingNamesReceivedMessagesAndSendingSwitchesItOff) 
     EXPECT_EQ(messageRows().back(), "Standard 1 4");
 }
 
+// A load frees the groups before the window hears of it: the lists paint
+// what they showed, and the buttons find nothing to act on.
+TEST_F(SysExManagerTest, GroupsFreedUnderTheWindowAreNotTouched) {
+    folder.write("dump.syx", bytesText(kTwoMessages));
+    loadTwoMessages();
+    selectMessages({0, 1});
+    project.sysex.clearSysExLibrary();
+    (void)manager.grab();
+    for (const char* button : {"deleteMessages", "sendMessages", "deleteGroup", "sendGroup"})
+        press(button);
+    QAbstractItemModel& groups = *manager.groupList().model();
+    EXPECT_FALSE(groups.setData(groups.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_TRUE(studio.received(0).empty());
+    project.sysex.setCurrentGroup(project.sysex.addSysExGroup("Standard"));
+    manager.refreshLists();
+    EXPECT_EQ(groupRows(), QStringList{"Standard"});
+    EXPECT_TRUE(messageRows().isEmpty());
+}
+
 TEST_F(SysExManagerTest, ClosingTheWindowSwitchesRecordingOff) {
     auto window = std::make_unique<SysExManager>(project, files, "");
     window->findChild<QPushButton*>(QStringLiteral("record"))->click();

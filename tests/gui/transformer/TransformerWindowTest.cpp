@@ -122,5 +122,19 @@ TEST_F(TransformerWindowTest, SetOriginalAndDestinationAskTheControllerChoice) {
     EXPECT_EQ(rows(), QStringList{"New 74>71 on"});
 }
 
+// A load frees the entries before the window hears of it: the list paints
+// what it showed and edits nothing until it is refreshed.
+TEST_F(TransformerWindowTest, EntriesFreedUnderTheWindowAreNotTouched) {
+    press("new");
+    select(0);
+    project.transformers.clearTransformers();
+    (void)window.grab();
+    EXPECT_FALSE(model().setData(model().index(0, 1), 5, Qt::EditRole));
+    press("delete");
+    press("setOriginal");
+    window.refreshList();
+    EXPECT_EQ(model().rowCount(), 0);
+}
+
 }  // namespace
 }  // namespace trelvo::gui

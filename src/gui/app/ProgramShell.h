@@ -98,8 +98,10 @@ private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
     QWidget* makeToolWindow(int commandCode, QWidget* above);
-    // A key a tool window left over: the transport keys of the main window.
-    bool serveTransportKey(QKeyEvent* event);
+    bool relayTransportKey(const QKeyEvent& event);
+    QWidget* makeEnvironmentWindow(QWidget* above);
+    void applyEnvironment(bool screenChanged);
+    void reopenMainWindow();
     void snapshotAllWindows() override;
     int askQuantizeGrid() override;
     void setBusy(bool busy) override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "gui/app/WindowPlacement.h"
@@ -16,8 +15,8 @@ constexpr QPoint kMixerOffset{80, 40};
 
 }  // namespace
 
-StudioWindow::StudioWindow(WindowSlot slot, WindowPositions& positions, KeyHandler keys, QWidget* above)
-    : QWidget(above, Qt::Window), slot_(slot), positions_(positions), keys_(std::move(keys)), above_(above) {
+StudioWindow::StudioWindow(WindowSlot slot, WindowPositions& positions, QWidget* above)
+    : QWidget(above, Qt::Window), slot_(slot), positions_(positions), above_(above) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,14 +62,6 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closing();
     positions_[slot_] = box();
     event->accept();
-}
-
-void StudioWindow::keyPressEvent(QKeyEvent* event) {
-    if (keys_ && keys_(event)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace trelvo::gui

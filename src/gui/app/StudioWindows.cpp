@@ -17,7 +17,7 @@ constexpr int kTransformerTitle = 5;
 }  // namespace
 
 StudioWindow* StudioWindows::frame(WindowSlot slot, int title, QWidget* above) {
-    auto* window = new StudioWindow(slot, links_.positions, links_.transportKeys, above);
+    auto* window = new StudioWindow(slot, links_.positions, above);
     const std::string_view text = catalogText(title);
     window->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     return window;

@@ -35,7 +35,6 @@ public:
         WindowPositions& positions;
         FileRequester& files;
         std::string sysexFolder;  // where the SysEx file requesters start
-        StudioWindow::KeyHandler transportKeys;
         ControllerChooser chooseController;
     };
 

@@ -15,6 +15,8 @@ class Project;
 struct Sequence;
 }  // namespace trelvo
 
+class QKeyEvent;
+
 namespace trelvo::gui {
 
 // The tool windows of the Program and Project menus (environment, project
@@ -33,6 +35,10 @@ public:
     ~ToolWindows();
 
     void setWindowMaker(WindowMaker maker) { maker_ = std::move(maker); }
+    // A key no control of a tool window took; true when it was used.
+    using KeyRelay = std::function<bool(const QKeyEvent&)>;
+    void setKeyRelay(KeyRelay relay) { keyRelay_ = std::move(relay); }
+    void watchKeys(QWidget& window);
 
     void open(int commandCode, QWidget* above);
     QWidget* window(int commandCode) const;
@@ -58,6 +64,8 @@ private:
     MenuActions::Pick pick_;
     WindowPositions& positions_;
     WindowMaker maker_;
+    KeyRelay keyRelay_;
+    std::unique_ptr<QObject> keyWatcher_;  // removed from the windows when it goes
     std::map<int, Open> open_;
     Open editor_;
     const Sequence* edited_ = nullptr;

@@ -2,6 +2,8 @@
 // program: opened from their menu entries, kept at their boxes, and served
 // by the main loop's position signal and received-SysEx paths.
 #include <QAction>
+#include <QCheckBox>
+#include <QTimer>
 #include <QApplication>
 #include <QMenuBar>
 #include <QListView>
@@ -18,6 +20,7 @@
 #include "gui/app/ShellCommands.h"
 #include "gui/app/StudioWindows.h"
 #include "gui/draw/PenTable.h"
+#include "gui/instruments/ControllerChoice.h"
 #include "gui/mixer/MixerLayout.h"
 #include "gui/mixer/MixerView.h"
 #include "gui/sysex/SysExManager.h"
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void thePositionSignalLetsTheMetersFall();
     void receivedSysExReachesTheManagersLists();
     void theTransportKeysWorkFromTheWindows();
+    void aKnobButtonOpensTheControllerChoice();
 };
 
 void StudioWindowsTest::eachOpensFromItsMenuWithTheToolStripAndKeepsItsBox() {
@@ -214,6 +218,32 @@ void StudioWindowsTest::theTransportKeysWorkFromTheWindows() {
     project.activeTrack = 0;
     QTest::keyClick(&mixer, Qt::Key_Down);
     QCOMPARE(project.activeTrack, 0);
+}
+
+void StudioWindowsTest::aKnobButtonOpensTheControllerChoice() {
+    Shell shell;
+    Project& project = shell.project();
+    project.trackCount = 1;
+    project.track(0).port = 0;
+    project.track(0).channel = 0;
+    QVERIFY(shell.open(code::kMixer, "mixerWindow") != nullptr);
+    MixerView& mixer = *shell.shell->studioWindows()->mixer();
+    // The choice opens with the knob's controller (none for knob 2): Show
+    // All on, 74 chosen with Okay.
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        auto* dialog = qobject_cast<ControllerChoiceDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->showAllBox()->setChecked(true);
+        const std::vector<int>& values = dialog->rowValues();
+        const auto row = std::find(values.begin(), values.end(), 74) - values.begin();
+        dialog->list()->setCurrentIndex(dialog->list()->model()->index(static_cast<int>(row), 0));
+        dialog->okayButton()->click();
+        answered = true;
+    });
+    QTest::mouseClick(&mixer, Qt::LeftButton, {}, QPoint(10, kKnobTop + 2 * kKnobHeight + 5));
+    QVERIFY(answered);
+    QCOMPARE(int{project.mixer.stripChannel(0).knobControllers[2].load()}, 74);
 }
 
 QTEST_MAIN(StudioWindowsTest)

@@ -1,6 +1,6 @@
 #include "gui/app/StudioWindows.h"
 
-#include "catalog/Catalog.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/app/MenuTable.h"
 #include "gui/mixer/MixerView.h"
 #include "gui/sysex/SysExManager.h"
@@ -18,8 +18,7 @@ constexpr int kTransformerTitle = 5;
 
 StudioWindow* StudioWindows::frame(WindowSlot slot, int title, QWidget* above) {
     auto* window = new StudioWindow(slot, links_.positions, above);
-    const std::string_view text = catalogText(title);
-    window->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    window->setWindowTitle(catalogQString(title));
     return window;
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "gui/arrange/TextStamps.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "project/Project.h"
@@ -84,8 +85,7 @@ StripFace stripFace(const Project& project, int strip) {
         face.knobAssigned[k] = isController(controller);
         face.knobValues[k] = channel.knobValues[k].load(std::memory_order_relaxed);
         if (face.knobAssigned[k])
-            face.knobNames[k] = QString::fromUtf8(
-                instrument.controllers.names[static_cast<std::size_t>(controller)].c_str());
+            face.knobNames[k] = fixedQString(instrument.controllers.names[static_cast<std::size_t>(controller)]);
     }
     face.panorama = channel.panorama.load(std::memory_order_relaxed);
     face.volume = channel.volume.load(std::memory_order_relaxed);
@@ -93,7 +93,7 @@ StripFace stripFace(const Project& project, int strip) {
     for (std::size_t t = 0; t < kTracksPerStrip; ++t) {
         const int track = channel.tracks[t];
         if (track >= 0 && track < project.trackCount)
-            face.trackNames[t] = QString::fromUtf8(project.track(track).name.c_str());
+            face.trackNames[t] = fixedQString(project.track(track).name);
     }
     face.channel = at.channel;
     return face;

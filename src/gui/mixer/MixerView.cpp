@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "project/MixerCommands.h"
@@ -85,7 +86,7 @@ void MixerView::followTracks() {
         for (std::size_t t = 0; t < kTracksPerStrip; ++t) {
             const int track = channel.tracks[t];
             const QString name =
-                track >= 0 ? QString::fromUtf8(project_.track(track).name.c_str()) : QString();
+                track >= 0 ? fixedQString(project_.track(track).name) : QString();
             if (name != cache.face.trackNames[t]) {
                 redrawStrip(s);
                 break;
@@ -231,7 +232,7 @@ void MixerView::paintClusterNames(QPainter& painter, const MixerLayout& l, const
         int next = s + 1;
         while (next < end && project_.mixer.strip(next).port == port)
             ++next;
-        const QString name = QString::fromUtf8(project_.ports.output(port).clusterName.c_str());
+        const QString name = fixedQString(project_.ports.output(port).clusterName);
         const int left = l.stripLeft(s);
         const int right = l.stripLeft(next) - 1;
         fillRect(painter, PenTable::kBackground, left, band.top(), right, kStripHeight - 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/draw/CatalogText.h"
 #include "sysex/SysExLibrary.h"
 
 namespace trelvo::gui {
@@ -21,7 +22,7 @@ bool inGroup(const SysExGroup& group, const SysExMessage* message) {
 }
 
 QString groupText(const SysExGroup& group) {
-    const QString name = QString::fromUtf8(group.name.c_str());
+    const QString name = fixedQString(group.name);
     const std::size_t count = SysExLibrary::countSysExMessages(group);
     if (count == 0) return name;
     return QStringLiteral("%1  (%2)").arg(name).arg(count);
@@ -88,7 +89,7 @@ void SysExMessageModel::refresh() {
     if (group_ != nullptr) {
         rows_.reserve(group_->messageCount);
         for (SysExMessage* m = group_->firstMessage; m != nullptr; m = m->next)
-            rows_.push_back({m, QString::fromUtf8(m->name.c_str()), QString::number(m->length)});
+            rows_.push_back({m, fixedQString(m->name), QString::number(m->length)});
     }
     endResetModel();
 }

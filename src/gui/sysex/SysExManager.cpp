@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/Catalog.h"
+#include "gui/draw/CatalogText.h"
 #include "files/SysExFileCommands.h"
 #include "gui/sysex/SysExListModels.h"
 #include "midi/SysExSending.h"
@@ -36,13 +37,8 @@ constexpr int kLoadText = 270;
 constexpr int kSaveText = 271;
 constexpr int kNameCharacters = 127;
 
-QString text(int number) {
-    const std::string_view t = catalogText(number);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
 QPushButton* button(int label, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text(label), parent);
+    auto* b = new QPushButton(catalogQString(label), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -76,11 +72,11 @@ SysExManager::~SysExManager() {
 void SysExManager::build() {
     auto* layout = new QVBoxLayout(this);
 
-    auto* groupsBox = new QGroupBox(text(kGroupsFrame), this);
+    auto* groupsBox = new QGroupBox(catalogQString(kGroupsFrame), this);
     auto* groupsLayout = new QVBoxLayout(groupsBox);
     groupModel_ = new SysExGroupModel(project_.sysex, this);
     groups_ = new QListView(groupsBox);
-    groups_->setAccessibleName(text(kGroupsFrame));
+    groups_->setAccessibleName(catalogQString(kGroupsFrame));
     groups_->setModel(groupModel_);
     groups_->setSelectionMode(QAbstractItemView::SingleSelection);
     groupsLayout->addWidget(groups_);
@@ -107,11 +103,11 @@ void SysExManager::build() {
     groupsLayout->addLayout(sendRow);
     layout->addWidget(groupsBox, 2);
 
-    auto* messagesBox = new QGroupBox(text(kMessagesFrame), this);
+    auto* messagesBox = new QGroupBox(catalogQString(kMessagesFrame), this);
     auto* messagesLayout = new QVBoxLayout(messagesBox);
     messageModel_ = new SysExMessageModel(project_.sysex, this);
     messages_ = new QTreeView(messagesBox);
-    messages_->setAccessibleName(text(kMessagesFrame));
+    messages_->setAccessibleName(catalogQString(kMessagesFrame));
     messages_->setModel(messageModel_);
     messages_->setRootIsDecorated(false);
     messages_->setUniformRowHeights(true);
@@ -184,7 +180,7 @@ void SysExManager::refreshMessageList() {
 
 void SysExManager::showCurrentGroup() {
     const SysExGroup* group = project_.sysex.currentGroup();
-    groupName_->setText(group != nullptr ? QString::fromUtf8(group->name.c_str()) : QString());
+    groupName_->setText(group != nullptr ? fixedQString(group->name) : QString());
     fillPortChooser();
 }
 
@@ -199,8 +195,8 @@ void SysExManager::fillPortChooser() {
     ports = std::min(ports, kOutputPorts);
     port_->clear();
     for (int p = 0; p < ports; ++p) {
-        const char* cluster = project_.ports.output(p).clusterName.c_str();
-        port_->addItem(*cluster != '\0' ? QStringLiteral("%1: %2").arg(p).arg(QString::fromUtf8(cluster))
+        const Name& cluster = project_.ports.output(p).clusterName;
+        port_->addItem(!cluster.empty() ? QStringLiteral("%1: %2").arg(p).arg(fixedQString(cluster))
                                         : QString::number(p));
     }
     port_->setCurrentIndex(group != nullptr ? group->outputPort : 0);
@@ -267,7 +263,7 @@ void SysExManager::choosePort(int port) {
 
 void SysExManager::messageClicked(int row) {
     if (const SysExMessage* m = messageModel_->message(row))
-        messageName_->setText(QString::fromUtf8(m->name.c_str()));
+        messageName_->setText(fixedQString(m->name));
 }
 
 void SysExManager::renameMessages() {

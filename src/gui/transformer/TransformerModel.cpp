@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalog/Catalog.h"
+#include "gui/draw/CatalogText.h"
 #include "mixer/ControllerTransformer.h"
 
 namespace trelvo::gui {
@@ -25,7 +25,7 @@ std::string nameOf(QString text) {
 }  // namespace
 
 TransformerModel::Row TransformerModel::rowFor(TransformerEntry& entry) {
-    return {&entry, QString::fromUtf8(entry.name().c_str()), entry.original(), entry.destination(),
+    return {&entry, fixedQString(entry.name()), entry.original(), entry.destination(),
             entry.active()};
 }
 
@@ -110,8 +110,7 @@ Qt::ItemFlags TransformerModel::flags(const QModelIndex& index) const {
 QVariant TransformerModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 2)
         return {};
-    const std::string_view title = catalogText(kColumnTitles[section]);
-    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    return catalogQString(kColumnTitles[section]);
 }
 
 }  // namespace trelvo::gui

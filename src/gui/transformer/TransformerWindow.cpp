@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/Catalog.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/transformer/TransformerModel.h"
 #include "project/Project.h"
 
@@ -22,13 +23,8 @@ constexpr int kAdjustFrame = 8;
 constexpr int kSetOriginalText = 9;
 constexpr int kSetDestinationText = 10;
 
-QString text(int number) {
-    const std::string_view t = catalogText(number);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
 QPushButton* button(int label, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text(label), parent);
+    auto* b = new QPushButton(catalogQString(label), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -60,7 +56,7 @@ TransformerWindow::TransformerWindow(Project& project, QWidget* parent)
     row->addWidget(remove);
     layout->addLayout(row);
 
-    auto* adjust = new QGroupBox(text(kAdjustFrame), this);
+    auto* adjust = new QGroupBox(catalogQString(kAdjustFrame), this);
     auto* adjustRow = new QHBoxLayout(adjust);
     QPushButton* original = button(kSetOriginalText, "setOriginal", adjust);
     QPushButton* destination = button(kSetDestinationText, "setDestination", adjust);

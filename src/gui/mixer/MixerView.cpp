@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
@@ -16,6 +17,8 @@ namespace trelvo::gui {
 namespace {
 
 constexpr int kLevelDecay = 5;
+// The position signal's pace at 120 beats a minute: every 32 ticks.
+constexpr int kFallMilliseconds = 62;
 // A new window shows up to eight strips, and room for at least four, so
 // that its menu strip fits.
 constexpr int kStripsShownFirst = 8;
@@ -38,6 +41,9 @@ MixerView::MixerView(Project& project, QWidget* parent)
     connect(scroller_, &QScrollBar::valueChanged, this, [this](int first) {
         if (!updatingScroller_) scrollToStrip(first);
     });
+    fall_ = new QTimer(this);
+    fall_->setInterval(kFallMilliseconds);
+    connect(fall_, &QTimer::timeout, this, [this] { fallAfterStop(); });
     redrawMixerStrips();
 }
 
@@ -112,6 +118,21 @@ void MixerView::resetCaches() {
 // the view shows the new list.
 void MixerView::followStripCount() {
     if (caches_.size() != static_cast<std::size_t>(project_.mixer.stripCount())) resetCaches();
+}
+
+void MixerView::updateOnPositionSignal() {
+    updateMeters();
+    redrawChangedStrips();
+    if (!fall_->isActive()) fall_->start();
+}
+
+void MixerView::fallAfterStop() {
+    // While the player runs its signals let the meters fall.
+    if (project_.playerRunning()) return;
+    updateMeters();
+    for (int s = 0; s < project_.mixer.stripCount(); ++s)
+        if (project_.mixer.stripChannel(s).level.load(std::memory_order_relaxed) > 0) return;
+    fall_->stop();
 }
 
 void MixerView::updateMeters() {

@@ -13,6 +13,7 @@
 #include "gui/mixer/MixerStripPainter.h"
 
 class QScrollBar;
+class QTimer;
 
 namespace trelvo {
 class Project;
@@ -51,11 +52,10 @@ public:
     // Redraws the strips whose values playback or automation changed and
     // clears their changed bits.
     void redrawChangedStrips();
-    // What every position signal brings while the window is open.
-    void updateOnPositionSignal() {
-        updateMeters();
-        redrawChangedStrips();
-    }
+    // What every position signal brings while the window is open. Once the
+    // player has stopped, and its signals with it, the meters go on falling
+    // at the pace of the signals until they are down.
+    void updateOnPositionSignal();
 
     MixerLayout layout() const;
     int firstStrip() const { return first_; }
@@ -86,6 +86,7 @@ private:
     };
     void resetCaches();
     void followStripCount();
+    void fallAfterStop();
     // What the strips show: their ports, channels and tracks.
     struct StripUse {
         MixerStrip strip;
@@ -107,6 +108,7 @@ private:
     std::vector<int> shownLevels_;
     int first_ = 0;
     QScrollBar* scroller_ = nullptr;
+    QTimer* fall_ = nullptr;
     bool updatingScroller_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -324,6 +325,13 @@ TEST_F(MixerViewTest, PlayedVolumeAndNotesShowAtTheNextPositionSignal) {
     EXPECT_NE(image.pixelColor(kMeterLeft + 4, meterTop), pen(PenTable::kDark));
     EXPECT_EQ(image.pixelColor(kMeterLeft + 4, meterTop - 1), pen(PenTable::kDark));
     session.end(studio.clock.now());
+
+    // Stopped, no more signals come: the meters fall to the bottom all the same.
+    QElapsedTimer waited;
+    waited.start();
+    while (channelOf(0).level.load() > 0 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(channelOf(0).level.load(), 0);
 }
 
 }  // namespace

@@ -133,12 +133,14 @@ void MixerGestures::release(const MixerLayout& layout, QPoint at, Modifiers modi
             const int current = project_.mixer.stripChannel(hit_.strip)
                                     .knobControllers[static_cast<std::size_t>(hit_.knob)]
                                     .load(std::memory_order_relaxed);
-            const int chosen = host_.chooseController(strip.port, strip.channel, current);
-            // The choice may have taken long enough for the strips to change.
-            if (!project_.mixer.hasStrip(hit_.strip) || project_.mixer.strip(hit_.strip) != strip)
-                return;
-            project_.mixer.setKnobController(hit_.strip, hit_.knob, chosen);
-            host_.redrawStrip(hit_.strip);
+            const MixerHit button = hit_;
+            host_.chooseController(strip.port, strip.channel, current, [this, button, strip](int chosen) {
+                // The strips may have changed while the choice was open.
+                Mixer& mixer = project_.mixer;
+                if (!mixer.hasStrip(button.strip) || mixer.strip(button.strip) != strip) return;
+                mixer.setKnobController(button.strip, button.knob, chosen);
+                host_.redrawStrip(button.strip);
+            });
             return;
         }
         case Drag::Mute:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPoint>
 
 #include "gui/arrange/ArrangeGestures.h"
@@ -15,10 +17,12 @@ namespace trelvo::gui {
 class MixerHost {
 public:
     virtual ~MixerHost() = default;
-    // The controller choice for a knob of a port and channel, opened with the
-    // knob's controller (255 when it has none): the chosen controller 0..127,
+    // Opens the controller choice for a knob of a port and channel with the
+    // knob's controller (255 when it has none) and returns at once; the
+    // answer comes later, from the event loop: the chosen controller 0..127,
     // anything else for none.
-    virtual int chooseController(int port, int channel, int current) = 0;
+    using ControllerAnswer = std::function<void(int controller)>;
+    virtual void chooseController(int port, int channel, int current, ControllerAnswer answer) = 0;
     // A strip's look changed, or the look of all of them.
     virtual void redrawStrip(int strip) = 0;
     virtual void redrawAllStrips() = 0;

@@ -12,12 +12,12 @@ namespace trelvo::gui {
 
 namespace {
 
-constexpr int kText = PenTable::kDark;
-constexpr int kBar = 3;           // the desktop palette's blue
-constexpr int kFace = 8;          // light grey of buttons and fields
-constexpr int kUnassigned = 4;    // the scale of a knob without a controller
-constexpr int kMeterPen = 14;     // green
-constexpr int kMutedPen = 9;      // red
+constexpr int kText = pens::kBlack;
+constexpr int kBar = pens::kBlue;
+constexpr int kFace = pens::kLightGrey;     // buttons and fields
+constexpr int kUnassigned = pens::kDarkGrey;  // the scale of a knob without a controller
+constexpr int kMeterPen = pens::kGreen;
+constexpr int kMutedPen = pens::kRed;
 constexpr int kRightEdge = kStripWidth - 3;
 constexpr int kTextBaselineInKnob = 12;
 
@@ -51,7 +51,7 @@ void paintPanorama(QPainter& painter, int panorama) {
 
 void paintVolume(QPainter& painter, int volume, TextStamps& text) {
     sunkenBox(painter, kNoFill, 0, kSliderLeft, kSliderTop, kSliderRight, kSliderBottom);
-    fillInBands(painter, PenTable::kBackground, kSliderLeft + 1, kSliderTop + 1, kSliderRight - 1,
+    fillInBands(painter, pens::kGrey, kSliderLeft + 1, kSliderTop + 1, kSliderRight - 1,
                 kSliderBottom - 1);
     const int knobTop = sliderKnobTop(volume);
     raisedBox(painter, kFace, 0, kSliderLeft + 1, knobTop, kSliderRight - 1,
@@ -68,7 +68,7 @@ void paintMute(QPainter& painter, bool muted, TextStamps& text) {
     } else {
         raisedBox(painter, kFace, 0, 2, kMuteTop, kRightEdge, kMuteBottom);
     }
-    text.draw(painter, muted ? PenTable::kLight : kText, 15, kMuteTop + 12, QStringLiteral("MUTE"),
+    text.draw(painter, muted ? pens::kWhite : kText, 15, kMuteTop + 12, QStringLiteral("MUTE"),
               kRightEdge - 1, true);
 }
 
@@ -102,7 +102,7 @@ StripFace stripFace(const Project& project, int strip) {
 void paintStrip(QImage& image, const StripFace& face, TextStamps& text) {
     QPainter painter(&image);
     prepareGuiPainter(painter);
-    fillInBands(painter, PenTable::kBackground, 0, 0, kStripWidth - 1, kStripHeight - 1);
+    fillInBands(painter, pens::kGrey, 0, 0, kStripWidth - 1, kStripHeight - 1);
     // A dark line parts the strips.
     line(painter, kText, kStripWidth - 1, 0, kStripWidth - 1, kClusterBaseline - 12);
     for (int knob = 0; knob < kMixerKnobs; ++knob)
@@ -124,11 +124,11 @@ void paintMeter(QPainter& painter, const QRect& meter, int level) {
     // Unframed, so that the full height is the full scale.
     const int height = std::min(meterHeight(level), meter.height());
     const int top = meter.bottom() - height + 1;
-    fillInBands(painter, PenTable::kDark, meter.left(), meter.top(), meter.right(), top - 1);
+    fillInBands(painter, pens::kBlack, meter.left(), meter.top(), meter.right(), top - 1);
     if (height > 0) {
-        fillInBands(painter, PenTable::kDark, meter.left(), top, meter.left(), meter.bottom());
+        fillInBands(painter, pens::kBlack, meter.left(), top, meter.left(), meter.bottom());
         fillInBands(painter, kMeterPen, meter.left() + 1, top, meter.right() - 1, meter.bottom());
-        fillInBands(painter, PenTable::kDark, meter.right(), top, meter.right(), meter.bottom());
+        fillInBands(painter, pens::kBlack, meter.right(), top, meter.right(), meter.bottom());
     }
 }
 

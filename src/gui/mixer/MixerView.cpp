@@ -173,9 +173,13 @@ void MixerView::updateScroller() {
     updatingScroller_ = false;
 }
 
-int MixerView::chooseController(int port, int channel, int current) {
-    if (!chooser_) return current;
-    return chooser_(this, port, channel, current);
+// The choice is a modal window: it opens after the release's handler has
+// ended, so that no event loop runs inside it.
+void MixerView::chooseController(int port, int channel, int current, ControllerAnswer answer) {
+    if (!chooser_) return;
+    QTimer::singleShot(0, this, [this, port, channel, current, answer = std::move(answer)] {
+        answer(chooser_(this, port, channel, current));
+    });
 }
 
 void MixerView::redrawStrip(int strip) {
@@ -207,7 +211,7 @@ const QImage& MixerView::stripImage(int strip) {
         QPainter painter(&cache.image);
         prepareGuiPainter(painter);
         const int top = kKnobTop + held.knob * kKnobHeight;
-        bevelBox(painter, PenTable::kDark, PenTable::kLight, kKnobButtonLeft, top, kKnobButtonRight,
+        bevelBox(painter, pens::kBlack, pens::kWhite, kKnobButtonLeft, top, kKnobButtonRight,
                  top + kKnobHeight - 2);
     }
     cache.valid = true;
@@ -236,9 +240,9 @@ void MixerView::paintEvent(QPaintEvent* event) {
     // Right of the last strip, and the gap above the scroller.
     const int stripsRight = (l.endStrip() - l.firstStrip()) * kStripWidth;
     if (dirty.right() >= stripsRight)
-        fillInBands(painter, PenTable::kBackground, stripsRight, 0, width() - 1, kStripHeight - 1);
+        fillInBands(painter, pens::kGrey, stripsRight, 0, width() - 1, kStripHeight - 1);
     if (dirty.bottom() >= kStripHeight)
-        fillInBands(painter, PenTable::kBackground, 0, kStripHeight, width() - 1, height() - 1);
+        fillInBands(painter, pens::kGrey, 0, kStripHeight, width() - 1, height() - 1);
     paintClusterNames(painter, l, dirty);
 }
 
@@ -256,9 +260,9 @@ void MixerView::paintClusterNames(QPainter& painter, const MixerLayout& l, const
         const QString name = fixedQString(project_.ports.output(port).clusterName);
         const int left = l.stripLeft(s);
         const int right = l.stripLeft(next) - 1;
-        fillRect(painter, PenTable::kBackground, left, band.top(), right, kStripHeight - 1);
+        fillRect(painter, pens::kGrey, left, band.top(), right, kStripHeight - 1);
         if (!name.isEmpty())
-            text_.draw(painter, PenTable::kDark, left + 2, kClusterBaseline, name, right - 2);
+            text_.draw(painter, pens::kBlack, left + 2, kClusterBaseline, name, right - 2);
         s = next;
     }
 }

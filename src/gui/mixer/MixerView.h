@@ -37,8 +37,9 @@ public:
     ~MixerView() override;
 
     // The controller choice a knob's button opens: the chosen controller
-    // 0..127, anything else for none. By default nothing is chosen and the
-    // knob keeps its controller.
+    // 0..127, anything else for none. It runs once the mouse handler has
+    // ended, from the event loop. By default nothing is chosen and the knob
+    // keeps its controller.
     using ControllerChooser = std::function<int(QWidget* over, int port, int channel, int current)>;
     void setControllerChooser(ControllerChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -75,7 +76,7 @@ protected:
 
 private:
     // MixerHost
-    int chooseController(int port, int channel, int current) override;
+    void chooseController(int port, int channel, int current, ControllerAnswer answer) override;
     void redrawStrip(int strip) override;
     void redrawAllStrips() override;
 

@@ -231,9 +231,12 @@ void StudioWindowsTest::aKnobButtonOpensTheControllerChoice() {
     // The choice opens with the knob's controller (none for knob 2): Show
     // All on, 74 chosen with Okay.
     bool answered = false;
-    QTimer::singleShot(0, [&answered] {
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&answer, &answered] {
         auto* dialog = qobject_cast<ControllerChoiceDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
+        answer.stop();
         dialog->showAllBox()->setChecked(true);
         const std::vector<int>& values = dialog->rowValues();
         const auto row = std::find(values.begin(), values.end(), 74) - values.begin();
@@ -241,8 +244,9 @@ void StudioWindowsTest::aKnobButtonOpensTheControllerChoice() {
         dialog->okayButton()->click();
         answered = true;
     });
+    answer.start();
     QTest::mouseClick(&mixer, Qt::LeftButton, {}, QPoint(10, kKnobTop + 2 * kKnobHeight + 5));
-    QVERIFY(answered);
+    QTRY_VERIFY(answered);
     QCOMPARE(int{project.mixer.stripChannel(0).knobControllers[2].load()}, 74);
 }
 

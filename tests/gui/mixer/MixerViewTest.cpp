@@ -175,9 +175,9 @@ TEST_F(MixerViewTest, KnobPointerAndMuteShowTheirValues) {
     EXPECT_EQ(picture().pixelColor(up), pen(PenTable::kDark));
 
     const QPoint insideMute = muteButton(2) + QPoint(-25, -5);
-    EXPECT_NE(picture().pixelColor(insideMute), pen(9));
+    EXPECT_NE(picture().pixelColor(insideMute), pen(pens::kRed));
     click(view, muteButton(2));
-    EXPECT_EQ(picture().pixelColor(insideMute), pen(9));
+    EXPECT_EQ(picture().pixelColor(insideMute), pen(pens::kRed));
 }
 
 TEST_F(MixerViewTest, TheScrollerMovesTheViewOverFiveStripsWithRoomForThree) {
@@ -285,17 +285,31 @@ TEST_F(MixerViewTest, TheKnobButtonChoosesTheKnobsController) {
         return answer;
     });
     click(view, knobButton(3, 2));
+    // The choice opens once the click's handler has ended.
+    EXPECT_TRUE(asked.empty());
+    QApplication::processEvents();
     EXPECT_EQ(asked, (std::vector<std::array<int, 3>>{{1, 5, 255}}));
     EXPECT_EQ(channelOf(3).knobControllers[2].load(), 14);
     // No controller chosen: 255; the value stays.
     channelOf(3).knobValues[2] = 33;
     answer = 128;
     click(view, knobButton(3, 2));
+    QApplication::processEvents();
     EXPECT_EQ(channelOf(3).knobControllers[2].load(), kNoController);
     EXPECT_EQ(channelOf(3).knobValues[2].load(), 33);
     // Released off the button: no choice.
     drag(view, knobButton(3, 0), knobButton(3, 0) + QPoint(0, 40));
+    QApplication::processEvents();
     EXPECT_EQ(asked.size(), 2u);
+    // The strips changed while the choice was open: the answer goes nowhere.
+    answer = 20;
+    click(view, knobButton(3, 1));
+    project.track(3).channel = 6;
+    rebuildStrips(project);
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(project.mixer.channel(1, 6).knobControllers[1].load(), 93);
+    EXPECT_EQ(project.mixer.channel(1, 5).knobControllers[1].load(), 93);
 }
 
 // The player's side: what a track plays reaches the strips at the next

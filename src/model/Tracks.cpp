@@ -28,7 +28,7 @@ void setSequencesTrack(Track& track, int index) {
 
 // Scrolls the arrange view so that the track is visible; true when it moved.
 bool bringIntoView(Song& project, int track) {
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     const int first = view.firstVisibleTrack;
     int newFirst = first;
     if (first == track + 1) {

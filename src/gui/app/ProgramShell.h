@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "files/AutosaveSession.h"
 #include "files/ProjectCommands.h"
 #include "gui/app/QtFileRequester.h"
 #include "gui/app/QtRequester.h"
 #include "gui/app/ShellCommands.h"
 #include "gui/app/ShellObserver.h"
 #include "gui/draw/ImageLibrary.h"
-#include "gui/transport/PopupEditors.h"
+#include "gui/widgets/ScreenPopups.h"
 #include "midi/MidiServices.h"
 #include "project/Project.h"
 #include "platform/clock/MonotonicClock.h"
@@ -25,6 +26,7 @@
 
 class QKeyEvent;
 class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace trelvo {
@@ -96,7 +98,8 @@ private:
     void applyEnvironment(bool screenChanged);
     void reopenMainWindow();
     void snapshotAllWindows() override;
-    int askQuantizeGrid() override;
+    void askQuantizeGrid(std::function<void(int grid)> answer) override;
+    void fitArrangeRows() override;
     void setBusy(bool busy) override;
 
     void watchPositionSignal();
@@ -108,6 +111,7 @@ private:
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();
+    void startAutosave();
     void shutDown();
 
     ShellOptions options_;
@@ -126,12 +130,16 @@ private:
     ClockTime titleEnd_{};
     std::unique_ptr<TitleWindow> title_;
     ImageLibrary images_;
-    PopupEditors popups_;
+    ScreenPopups popups_;
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
     QSocketNotifier* positionNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
+    // Recovery copies of the unsaved song; none when turned off or without a
+    // state folder.
+    std::unique_ptr<AutosaveSession> autosave_;
+    QTimer* autosaveTimer_ = nullptr;
     bool quitFlag_ = false;
     bool shutDown_ = false;
 };

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QStringList>
 
-#include "gui/transport/ChannelPopup.h"
+#include "gui/widgets/ChannelPopup.h"
 
 namespace trelvo {
 class FileRequester;
@@ -25,8 +25,10 @@ struct ProjectSettingsLinks {
     std::function<void(bool namesChanged)> relinkPorts;
     // The frame rate or the SMPTE start changed what the displays show.
     std::function<void()> positionDisplaysChanged;
-    // The channel and port popup; ChannelPopup::choose when not given.
-    std::function<ChannelChoice(QPoint, ChannelChoice, const QStringList&)> chooseChannel;
+    // Opens the channel and port popup; the answer comes when it is committed
+    // with another choice, never for Escape (the program's popup asker).
+    std::function<void(QPoint, ChannelChoice, const QStringList&, std::function<void(ChannelChoice)>)>
+        askChannel;
 };
 
 }  // namespace trelvo::gui

@@ -1,4 +1,4 @@
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 
 #include <algorithm>
 

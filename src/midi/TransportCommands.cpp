@@ -70,6 +70,7 @@ void stopPlayback(Project& project, const TransportLinks& links) {
             insertRecordedSequences(project);
         }
         project.automation.releaseRetiredPoints();
+        project.listRelease.collect();
     }
     links.sync.announceStop();
     ModelObserver& observer = project.observer();

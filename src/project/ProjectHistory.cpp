@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "model/EventList.h"
-#include "project/EventListExchange.h"
+#include "project/EventListCompare.h"
 #include "project/HistoryLabels.h"
 #include "project/Project.h"
 #include "project/SongStructureChange.h"
@@ -90,7 +90,7 @@ void ProjectHistory::endEditorSession(Project& project) {
         return;
     }
     HistoryChanges changes;
-    changes.push_back(makeEventsChange(*sequence, before));
+    changes.push_back(makeEventsChange(project, *sequence, before));
     push(project, kLabelEditNotes, std::move(changes));
 }
 

@@ -8,7 +8,8 @@
 #include "model/SequenceClipboard.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceSelection.h"
-#include "project/EventListExchange.h"
+#include "model/EventListExchange.h"
+#include "project/EventListCompare.h"
 #include "project/MixerCommands.h"
 #include "project/Project.h"
 
@@ -131,7 +132,7 @@ void SongStructureChange::apply(Project& project, bool toBefore) {
     }
     for (EventsChange& change : events) {
         observer.closeEditorFor(*change.sequence);
-        change.other = exchangeEventList(project, *change.sequence, change.other);
+        change.other = putEventList(project, *change.sequence, change.other);
     }
     for (const HeaderChange& change : headers)
         applyHeader(*change.sequence, toBefore ? change.before : change.after);
@@ -204,41 +205,32 @@ void SongStructureChange::apply(Project& project, bool toBefore) {
     observer.redrawInfoSequenceSection();
 }
 
-// Aliases share their original's list: wherever they are, they take the
-// list it holds now.
-void followOriginalList(Project& project, Sequence& original) {
-    for (int track = 0; track < kMaxTracks; ++track) {
-        for (Sequence* s = project.track(track).sequences; s != nullptr; s = s->next) {
-            if (s->original == &original) {
-                s->events = original.events;
-                project.row(track).requestRedraw(RedrawRequest::Content);
-            }
-        }
-    }
-    for (Sequence* s = project.clipboard.head; s != nullptr; s = s->next)
-        if (s->original == &original) s->events = original.events;
-}
-
+// The editor's net change. Its list goes back the way the editor's own undo
+// puts lists in, so it may while the song plays: the player takes the new
+// list at its next pass, and the list put out is released only once the
+// player is past it.
 class SequenceEventsChange final : public HistoryChange {
 public:
-    SequenceEventsChange(Sequence& sequence, EventBlock* before)
-        : sequence_(sequence), other_(before), bytes_(countEvents(before) * sizeof(Event)) {}
-    ~SequenceEventsChange() override { freeEventList(other_); }
+    SequenceEventsChange(Project& project, Sequence& sequence, EventBlock* before)
+        : project_(project), sequence_(sequence), other_(before),
+          bytes_(countEvents(before) * sizeof(Event)) {}
+    ~SequenceEventsChange() override { releaseEventList(project_, other_); }
 
     void undo(Project& project) override { exchange(project); }
     void redo(Project& project) override { exchange(project); }
     std::size_t bytes() const override { return sizeof(*this) + bytes_; }
+    bool needsStoppedPlayer() const override { return false; }
 
 private:
     void exchange(Project& project) {
         project.observer().closeEditorFor(sequence_);
-        other_ = exchangeEventList(project, sequence_, other_);
-        followOriginalList(project, sequence_);
+        other_ = putEventList(project, sequence_, other_);
         if (sequence_.track >= 0)
             project.row(sequence_.track).requestRedraw(RedrawRequest::Content);
         project.observer().redrawFlaggedRows();
     }
 
+    Project& project_;
     Sequence& sequence_;
     EventBlock* other_;
     std::size_t bytes_;
@@ -246,8 +238,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HistoryChange> makeEventsChange(Sequence& sequence, EventBlock* before) {
-    return std::make_unique<SequenceEventsChange>(sequence, before);
+std::unique_ptr<HistoryChange> makeEventsChange(Project& project, Sequence& sequence,
+                                                EventBlock* before) {
+    return std::make_unique<SequenceEventsChange>(project, sequence, before);
 }
 
 TrackSettings trackSettingsOf(const Track& track) {

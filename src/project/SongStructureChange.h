@@ -99,7 +99,8 @@ private:
 
 // The change of one sequence's events only (the editor's net change): the
 // sequence holds its new list, `before` is the list it had.
-std::unique_ptr<HistoryChange> makeEventsChange(Sequence& sequence, EventBlock* before);
+std::unique_ptr<HistoryChange> makeEventsChange(Project& project, Sequence& sequence,
+                                                EventBlock* before);
 
 // Reads a track's settings; writes them back, leaving its list alone.
 TrackSettings trackSettingsOf(const Track& track);

@@ -13,6 +13,7 @@ namespace trelvo::gui {
 
 class ArrangeView;
 class MainWindow;
+class StudioWindows;
 
 // How the song model reaches the windows and the MIDI engine in the program:
 // redraw requests go to the main window's arrange view, info panel and
@@ -26,6 +27,8 @@ public:
         std::function<void()> relinkPorts;
         // The editor window closes when it shows this sequence.
         std::function<void(const Sequence&)> closeEditorFor;
+        // Saved, loaded or new: the recovery copy is of no more use.
+        std::function<void()> songMatchesItsFile{};
         // The project history changed: the Edit menu and the title's mark.
         std::function<void()> historyChanged;
     };
@@ -33,6 +36,8 @@ public:
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
 
     void setMainWindow(MainWindow* window) { window_ = window; }
+    // The mixer, SysEx and transformer windows, while the main window is open.
+    void setStudioWindows(StudioWindows* windows) { studio_ = windows; }
 
     void sendTrackProgram(int track) override;
     void redrawTrackHeader(int track) override;
@@ -54,6 +59,7 @@ public:
     void redrawPositionDisplays() override;
     void redrawCursorLines() override;
     void closeEditorFor(const Sequence& sequence) override;
+    void songMatchesItsFile() override;
 
 private:
     ArrangeView* arrange() const;
@@ -61,6 +67,7 @@ private:
     Project& project_;
     Hooks hooks_;
     MainWindow* window_ = nullptr;
+    StudioWindows* studio_ = nullptr;
 };
 
 }  // namespace trelvo::gui

@@ -1,15 +1,8 @@
-#include "project/EventListExchange.h"
+#include "project/EventListCompare.h"
 
 #include "model/EventList.h"
-#include "model/Sequence.h"
 
 namespace trelvo {
-
-EventBlock* exchangeEventList(Project& /*project*/, Sequence& sequence, EventBlock* list) {
-    EventBlock* previous = sequence.events;
-    sequence.events = list;
-    return previous;
-}
 
 bool sameEvents(const EventBlock* a, const EventBlock* b) {
     // The walker takes a mutable block but only reads here.

@@ -124,6 +124,7 @@ void newProjectCommand(FileCommandContext& context) {
     fresh.visibleRows = project.view.visibleRows;
     fresh.visibleBeats = project.view.visibleBeats;
     project.view = fresh;
+    project.editorView = EditorViewState{};
     openStartProject(context, std::nullopt);
     project.projectPath.clear();
     // Without a start project nothing else leaves the strips of the old song.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -55,6 +56,14 @@ ProgramShell::ProgramShell(ShellOptions options)
                                                [this] { relinkPorts(); },
                                                [this](const Sequence& sequence) {
                                                    if (tools_) tools_->closeEditorFor(sequence);
+                                               },
+                                               [this] {
+                                                   if (tools_ && tools_->editor() != nullptr)
+                                                       tools_->editor()->cursorsMoved();
+                                               },
+                                               [this] {
+                                                   if (tools_ && tools_->editor() != nullptr)
+                                                       tools_->editor()->playerStateChanged();
                                                }}),
       project_(requester_, observer_),
       services_(project_, clock_),
@@ -210,6 +219,15 @@ void ProgramShell::openMainWindowNow() {
         MainWindow::Panels{*transport_, images_, popups_});
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
+    tools_->setEditorLinks(EditorWindow::Links{
+        [this](int code, bool shift) { runMenuCommand(commands_, code, shift); },
+        [this](Tick position) { transport_->locate(position); },
+        [this](QKeyEvent* event) {
+            if (mainWindow_) QCoreApplication::sendEvent(mainWindow_.get(), event);
+        },
+        &popups_, images_.picture(Picture::KeyWhite), images_.picture(Picture::KeyBlack),
+        settings_.mouse_wheel_swap != 0});
+    mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -289,6 +307,7 @@ void ProgramShell::servePositionSignal() {
     } else {
         mainWindow_->refreshPosition();
     }
+    if (tools_ && tools_->editor() != nullptr) tools_->editor()->cursorsMoved();
 }
 
 void ProgramShell::askQuit(int question, int buttons) {

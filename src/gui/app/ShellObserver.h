@@ -26,6 +26,10 @@ public:
         std::function<void()> relinkPorts;
         // The editor window closes when it shows this sequence.
         std::function<void(const Sequence&)> closeEditorFor;
+        // The editor's cursor lines; the player started or stopped (its
+        // preview stops sounding).
+        std::function<void()> editorCursorsMoved;
+        std::function<void()> playStateChanged;
     };
 
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}

@@ -63,9 +63,9 @@ TEST(EditorLayout, RowsAndTheHalvesOfARow) {
         {522, 60}, {516, 60},  // b 0..6: the lower half, C
         {515, 61}, {510, 61},  // b 7..12: the upper half, C#
         {509, 62},             // b 13: the D row
-        {503, 63},             // the upper half of D: D#
+        {503, 62}, {502, 63},  // b 19 the lower half of D, b 20 the upper: D#
         {496, 64}, {490, 64},  // E has no black key above it
-        {600, 60},             // below the area: the lowest row
+        {600, 50},             // below the area: the rows go on down
     };
     for (const Case& c : cases) EXPECT_EQ(layout.yToKey(c.y), c.key) << c.y;
 }

@@ -113,6 +113,8 @@ EditorWindow::~EditorWindow() = default;
 
 void EditorWindow::showSequence(Sequence& original, Tick editPosition) {
     session_.open(project_, original);
+    // The view is placed for the size it shows at.
+    if (QLayout* strip = layout()) strip->activate();
     view_->showSequence(editPosition);
     setEditorTitle();
     show();

@@ -120,6 +120,10 @@ void paintNotes(QPainter& painter, const EditorLayout& layout, const EditorViewS
         const int x2 = noteEndX(layout, note, x1);
         if (!note.hasOff) {
             fillRect(painter, pens::kBlack, x1, top, x2, bottom);
+        } else if (x2 - x1 < 3) {
+            // Too narrow for edges and a shade: the bar in its colour, as
+            // the narrowest zoom shows dense takes.
+            fillRect(painter, note.marked ? kMarkedNotePen : kUnmarkedNotePen, x1, top, x2, bottom);
         } else if (note.marked) {
             sunkenBox(painter, kMarkedNotePen, kShade, x1, top, std::max(x1, x2), bottom);
         } else {
@@ -224,6 +228,8 @@ void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewS
         if (centred) line(painter, pens::kViolet, 72, baseline, right - 1, baseline);
         if (sequence == nullptr) continue;
         // Each event is a step to the next of its lane.
+        // Of several events on one pixel column only the last one's step
+        // shows: a dense lane draws one step a column.
         const Event* previous = nullptr;
         int previousX = 0;
         auto drawStep = [&](const Event& e, int x, int nextX) {
@@ -234,7 +240,8 @@ void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewS
             const int valueTop = bottom - 1 - level;
             if (x2 >= x1) {
                 const int a = std::min(valueTop, baseline), b = std::max(valueTop, baseline);
-                shadeRect(painter, e.marked ? pens::kSky : pens::kViolet, kShade, x1, a, x2, b);
+                // A step a few pixels wide shows no shade: plain, and quick in dense lanes.
+                shadeRect(painter, e.marked ? pens::kSky : pens::kViolet, x2 - x1 < 4 ? 0 : kShade, x1, a, x2, b);
             }
             if (x >= 72) line(painter, e.marked ? pens::kWhite : pens::kBlack, x, top + 1, x, bottom - 1);
             if (nextX - x >= 21) {
@@ -247,7 +254,8 @@ void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewS
             if (!isLaneEvent(e, kind)) continue;
             const int x = layout.tickToX(sequence->start + e.position);
             const bool leftOfView = sequence->start + e.position < view.leftTick;
-            if (previous != nullptr) drawStep(*previous, previousX, leftOfView ? 72 : x);
+            const int stepX = leftOfView ? 72 : x;
+            if (previous != nullptr && stepX != previousX) drawStep(*previous, previousX, stepX);
             previous = &e;
             previousX = leftOfView ? 72 : x;
             if (x > right) break;

@@ -252,12 +252,30 @@ void ProgramShell::openMainWindowNow() {
     Q_EMIT mainWindowOpened();
 }
 
+namespace {
+
+bool inTrackList(const Project& project, const Sequence& wanted) {
+    for (int track = 0; track < project.trackCount; ++track)
+        for (const Sequence* s = project.track(track).sequences; s != nullptr; s = s->next)
+            if (s == &wanted) return true;
+    return false;
+}
+
+}  // namespace
+
 // What the arrange view asks of the rest of the program.
 void ProgramShell::connectArrange() {
     ArrangeView& arrange = mainWindow_->arrange();
-    connect(&arrange, &ArrangeView::editorRequested, this, [this](Sequence* sequence) {
-        if (sequence != nullptr && tools_) tools_->openEditor(project_, *sequence, mainWindow_.get());
-    });
+    // After the double-click's handler has ended: the alias question is a
+    // modal requester, not a loop inside the mouse handler. The sequence
+    // is looked for again, in case it went away meanwhile.
+    connect(
+        &arrange, &ArrangeView::editorRequested, this,
+        [this](Sequence* sequence) {
+            if (sequence == nullptr || !tools_ || !inTrackList(project_, *sequence)) return;
+            tools_->openEditor(project_, *sequence, mainWindow_.get());
+        },
+        Qt::QueuedConnection);
     // The view has moved the song position already: the player and the
     // sync service hear of it as of any locate.
     connect(&arrange, &ArrangeView::songPositionSet, this,

@@ -333,8 +333,14 @@ const QImage& EditorView::noteArea() {
     const QRect area = l.noteAreaRect().adjusted(-1, 0, 1, 0);
     const bool forDrag = gestures_.drag() == EditorGestures::Drag::Move ||
                          gestures_.drag() == EditorGestures::Drag::Resize;
-    if (!noteAreaValid_ || noteArea_.size() != area.size() || forDrag != noteAreaForDrag_) {
-        if (noteArea_.size() != area.size()) noteArea_ = QImage(area.size(), QImage::Format_RGB32);
+    // Made at the screen's pixel ratio, painted in the window's coordinates.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    if (!noteAreaValid_ || noteArea_.size() != pixels || forDrag != noteAreaForDrag_) {
+        if (noteArea_.size() != pixels) {
+            noteArea_ = QImage(pixels, QImage::Format_RGB32);
+            noteArea_.setDevicePixelRatio(ratio);
+        }
         QPainter p(&noteArea_);
         prepareGuiPainter(p);
         p.translate(-area.topLeft());

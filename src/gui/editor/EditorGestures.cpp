@@ -5,6 +5,7 @@
 #include "editing/ControllerLanes.h"
 #include "editing/ControllerOperations.h"
 #include "editing/EditorSession.h"
+#include "editing/EventListEdit.h"
 #include "editing/NoteEditing.h"
 #include "editing/NoteHitTest.h"
 #include "editing/NoteMarking.h"
@@ -132,9 +133,10 @@ void EditorGestures::pressNote(Sequence& edited, Event& noteOn, bool inLastThird
     } else if (modifiers.alt) {
         // The copies stay where the originals were and the originals move:
         // even without a move the press records its step.
-        duplicateMarkedEvents(project_, edited);
-        session_.reference().reordered(edited);
-        changed_ = true;
+        if (editEventList(project_, edited, [&](Sequence& s) { duplicateMarkedEvents(project_, s); })) {
+            session_.reference().reordered(edited);
+            changed_ = true;
+        }
         drag_ = Drag::Move;
         currentTick_ = snap;
     } else if (inLastThird) {
@@ -190,17 +192,30 @@ void EditorGestures::drawControllerAt(const EditorLayout& layout, QPoint at) {
                                      laneIsSwitch(kind, session_.controllerTable()));
     const Tick tick = layout.xToTick(at.x());
     const Tick snap = snapped(tick);
-    Event* event = findControllerAt(tick, kind, edited).event;
-    if (modifiers_.alt && event != nullptr && edited.start + event->position != snap) event = nullptr;
-    if (event != nullptr) {
-        if (event->data2 == value) return;
-        event->data2 = static_cast<std::uint8_t>(value);
+    // Looked at in the list the player may be reading, changed in a copy.
+    auto stepAt = [&](Sequence& s) {
+        Event* event = findControllerAt(tick, kind, s).event;
+        if (modifiers_.alt && event != nullptr && s.start + event->position != snap) event = nullptr;
+        return event;
+    };
+    const Event* present = stepAt(edited);
+    if (present != nullptr) {
+        if (present->data2 == value) return;
+        if (!editEventList(project_, edited, [&](Sequence& s) {
+                if (Event* e = stepAt(s)) e->data2 = static_cast<std::uint8_t>(value);
+            }))
+            return;
         session_.reference().changedInPlace(edited);
         changed_ = true;
     } else if (modifiers_.alt) {
         const std::uint8_t data1 = kind >= 0 ? static_cast<std::uint8_t>(kind) : 0;
-        Event* inserted = insertEvent(project_, edited, snap - edited.start, laneStatus(kind), data1,
-                                      static_cast<std::uint8_t>(value), 0);
+        Event* inserted = nullptr;
+        // A list in order stays in place when it is sorted: the pointer holds.
+        if (!editEventList(project_, edited, [&](Sequence& s) {
+                inserted = insertEvent(project_, s, snap - s.start, laneStatus(kind), data1,
+                                       static_cast<std::uint8_t>(value), 0);
+            }))
+            return;
         if (inserted == nullptr) return;
         session_.reference().set(edited, *inserted);
         created_ = changed_ = true;
@@ -244,7 +259,7 @@ void EditorGestures::move(const EditorLayout& layout, QPoint at) {
         case Drag::Velocity: {
             const int up = last.y() - at.y();
             if (up == 0) return;
-            compressValues(*edited, 0, 0, up);
+            if (!editEventList(project_, *edited, [up](Sequence& s) { compressValues(s, 0, 0, up); })) return;
             session_.reference().changedInPlace(*edited);
             if (const auto reference = session_.reference().value(*edited))
                 host_.soundKey(reference->data1, reference->data2, reference->channel());
@@ -289,24 +304,33 @@ void EditorGestures::moveNotes(const EditorLayout& layout, QPoint at) {
     const Tick tick = layout.xToTick(at.x());
     const int key = layout.yToKey(at.y());
     pointerKey_ = key;
+    // Each step runs on a copy of the list, which comes back sorted: the
+    // reference note is looked for again, at its moved values.
     if (drag_ == Drag::Resize) {
         if (tick == currentTick_) return;
-        resizeMarkedNotes(edited, tick - currentTick_);
+        const Tick delta = tick - currentTick_;
+        if (!editEventList(project_, edited, [delta](Sequence& s) { resizeMarkedNotes(s, delta); })) return;
         currentTick_ = tick;
     } else {
         const Tick snap = snapped(tick);
         if (snap == currentTick_ && key == currentKey_) return;
         const int keyDelta = key - currentKey_;
-        moveMarkedNotes(edited, snap - currentTick_, keyDelta);
+        const Tick tickDelta = snap - currentTick_;
+        if (std::optional<Event> reference = session_.reference().value(edited); reference && reference->marked) {
+            reference->position += tickDelta;
+            reference->data1 = static_cast<std::uint8_t>(std::clamp(reference->data1 + keyDelta, 0, 127));
+            session_.reference().expect(*reference);
+        }
+        if (!editEventList(project_, edited, [&](Sequence& s) { moveMarkedNotes(s, tickDelta, keyDelta); })) return;
         currentTick_ = snap;
         currentKey_ = key;
-        session_.reference().changedInPlace(edited);
+        session_.reference().reordered(edited);
         if (keyDelta != 0) {
             if (const auto reference = session_.reference().value(edited))
                 host_.soundKey(reference->data1, reference->data2, reference->channel());
         }
     }
-    session_.reference().changedInPlace(edited);
+    session_.reference().reordered(edited);
     changed_ = true;
     host_.changed(EditorRedraw::Events | EditorRedraw::InfoStrip);
 }
@@ -327,10 +351,11 @@ void EditorGestures::release(const EditorLayout& layout, QPoint at) {
         // The note-off first: inserting the earlier note-on then leaves the
         // note-off's slot moving, not the note-on's.
         const std::uint8_t key = static_cast<std::uint8_t>(note_.key);
-        Event* off = insertEvent(project_, *edited, note_.off - edited->start, 0x80, key, kNewNoteVelocity, 1);
-        Event* on = off != nullptr ? insertEvent(project_, *edited, note_.on - edited->start, 0x90, key,
-                                                 kNewNoteVelocity, 1)
-                                   : nullptr;
+        Event* on = nullptr;
+        editEventList(project_, *edited, [&](Sequence& s) {
+            Event* off = insertEvent(project_, s, note_.off - s.start, 0x80, key, kNewNoteVelocity, 1);
+            if (off != nullptr) on = insertEvent(project_, s, note_.on - s.start, 0x90, key, kNewNoteVelocity, 1);
+        });
         if (on != nullptr) {
             session_.reference().set(*edited, *on);
             changed_ = true;
@@ -362,7 +387,7 @@ void EditorGestures::finish() {
     switch (drag) {
         case Drag::Move:
         case Drag::Resize:
-            sortEvents(*edited);
+            // Every step left the list sorted.
             host_.changed(recordEditCommand(project_, session_, text::kMoveNotes, EventChange::Reordered));
             return;
         case Drag::Velocity:

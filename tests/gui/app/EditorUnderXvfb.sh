@@ -17,6 +17,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export TRELVO_MIDI=internal
+# A real display: whatever platform the caller chose for its own tests.
+unset QT_QPA_PLATFORM
 
 # A private program folder: the installed data, and the built-in synth off
 # (there is no sound card to report on).

@@ -3,6 +3,9 @@
 #include <QPushButton>
 
 #include "editing/EditorCommands.h"
+#include "midi/MidiNode.h"
+#include "platform/clock/FakeClock.h"
+#include "platform/virtual/InProcessRouter.h"
 #include "editor/EditorFixture.h"
 
 namespace trelvo::gui::test {
@@ -186,6 +189,28 @@ TEST_F(EditorGesturesTest, NoNoteHangsWhenThePressIsCutShort) {
     EXPECT_EQ(on, 2);
     EXPECT_EQ(off, 2);
     EXPECT_EQ(view.preview().soundingKey(), -1);
+}
+
+// The same pairs through the program's MIDI node and the in-process router,
+// as another program on the port's cluster receives them.
+TEST_F(EditorGesturesTest, PreviewPairsReachTheRoutersCluster) {
+    FakeClock clock;
+    InProcessRouter router(clock);
+    MidiNode node(&router, project.songPosition, 4096);
+    project.setMidiOutput(node);
+    std::vector<std::vector<std::uint8_t>> received;
+    router.addReceiver("synth", [&](ClockTime, std::span<const std::uint8_t> bytes) {
+        received.emplace_back(bytes.begin(), bytes.end());
+    });
+    ASSERT_TRUE(node.openOutputLink(1, "synth"));
+    press({x(1024 + 64), kC3});
+    moveTo({x(1024 + 64), kCSharp3});
+    release({x(1024 + 64), kCSharp3});
+    press({20, kE3});
+    release({20, kE3});
+    EXPECT_EQ(received, (std::vector<std::vector<std::uint8_t>>{{0x92, 60, 90}, {0x82, 60, 0}, {0x92, 61, 90},
+                                                                 {0x82, 61, 0}, {0x92, 64, 100}, {0x82, 64, 0}}));
+    project.setMidiOutput(song.midi);
 }
 
 TEST_F(EditorGesturesTest, RulerPressesMoveTheSongPositionToTheGrid) {

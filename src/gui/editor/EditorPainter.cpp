@@ -1,6 +1,7 @@
 #include "gui/editor/EditorPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QPainter>
 
@@ -206,6 +207,43 @@ void paintKeyNameBox(QPainter& painter, const EditorLayout& layout, int pointerK
     if (pointerKey >= 0) drawText(painter, pens::kBlack, 8, 36, keyName(pointerKey), box.right() - 1);
 }
 
+namespace {
+
+// One lane's part of the walk over the list: where it lies and the step
+// it is drawing.
+struct LaneSteps {
+    LaneKind kind = kNoLane;
+    int top = 0;
+    int bottom = 0;
+    int baseline = 0;
+    bool centred = false;
+    const Event* previous = nullptr;
+    int previousX = 0;
+};
+
+// Each event is a step to the next of its lane. Of several events on one
+// pixel column only the last one's step shows: a dense lane draws one step
+// a column.
+void drawStep(QPainter& painter, const LaneSteps& lane, int height, int right, const Event& e, int x, int nextX) {
+    if (x > right - 1 || nextX < 72) return;
+    const int x1 = std::max(72, x);
+    const int x2 = std::min(right - 1, nextX - 1);
+    const int level = e.data2 * (height - 2) / 127;
+    const int valueTop = lane.bottom - 1 - level;
+    if (x2 >= x1) {
+        const int a = std::min(valueTop, lane.baseline), b = std::max(valueTop, lane.baseline);
+        // A step a few pixels wide shows no shade: plain, and quick in dense lanes.
+        shadeRect(painter, e.marked ? pens::kSky : pens::kViolet, x2 - x1 < 4 ? 0 : kShade, x1, a, x2, b);
+    }
+    if (x >= 72) line(painter, e.marked ? pens::kWhite : pens::kBlack, x, lane.top + 1, x, lane.bottom - 1);
+    if (nextX - x >= 21) {
+        const int shown = lane.centred ? e.data2 - 64 : e.data2;
+        drawText(painter, pens::kBlack, x1 + 3, lane.top + 12, QString::number(shown), x2);
+    }
+}
+
+}  // namespace
+
 void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewState& view,
                 const EditorSession& session) {
     const int lanes = layout.visibleLanes();
@@ -215,53 +253,39 @@ void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewS
     const Sequence* sequence = session.sequence();
     const int height = view.laneHeight;
     fillRect(painter, pens::kGrey, 2, kEditorAreaTop, right, layout.bottom());
+    std::vector<LaneSteps> shown;
     for (int j = 0; j < lanes; ++j) {
-        const int top = layout.laneTop(j);
-        const int bottom = top + height;
-        const LaneKind kind = list.at(view.firstLane + j);
-        raisedBox(painter, kind == kNoLane ? pens::kGrey : pens::kSlateBlue, 0, 2, top, 69, bottom);
-        sunkenBox(painter, pens::kBlueGrey, 0, 71, top, right, bottom);
-        if (kind == kNoLane) continue;
-        drawText(painter, pens::kBlack, 4, top + 12, QString::fromStdString(laneLabel(kind, names)), 68);
-        const bool centred = laneIsCentred(kind, names);
-        const int baseline = centred ? bottom - 1 - (64 * (height - 2)) / 127 : bottom - 1;
-        if (centred) line(painter, pens::kViolet, 72, baseline, right - 1, baseline);
-        if (sequence == nullptr) continue;
-        // Each event is a step to the next of its lane.
-        // Of several events on one pixel column only the last one's step
-        // shows: a dense lane draws one step a column.
-        const Event* previous = nullptr;
-        int previousX = 0;
-        auto drawStep = [&](const Event& e, int x, int nextX) {
-            if (x > right - 1 || nextX < 72) return;
-            const int x1 = std::max(72, x);
-            const int x2 = std::min(right - 1, nextX - 1);
-            const int level = e.data2 * (height - 2) / 127;
-            const int valueTop = bottom - 1 - level;
-            if (x2 >= x1) {
-                const int a = std::min(valueTop, baseline), b = std::max(valueTop, baseline);
-                // A step a few pixels wide shows no shade: plain, and quick in dense lanes.
-                shadeRect(painter, e.marked ? pens::kSky : pens::kViolet, x2 - x1 < 4 ? 0 : kShade, x1, a, x2, b);
-            }
-            if (x >= 72) line(painter, e.marked ? pens::kWhite : pens::kBlack, x, top + 1, x, bottom - 1);
-            if (nextX - x >= 21) {
-                const int shown = centred ? e.data2 - 64 : e.data2;
-                drawText(painter, pens::kBlack, x1 + 3, top + 12, QString::number(shown), x2);
-            }
-        };
-        for (EventWalker walk(sequence->source().events); !walk.done(); walk.advance()) {
-            const Event& e = walk.event();
-            if (!isLaneEvent(e, kind)) continue;
-            const int x = layout.tickToX(sequence->start + e.position);
-            const bool leftOfView = sequence->start + e.position < view.leftTick;
-            const int stepX = leftOfView ? 72 : x;
-            if (previous != nullptr && stepX != previousX) drawStep(*previous, previousX, stepX);
-            previous = &e;
-            previousX = leftOfView ? 72 : x;
-            if (x > right) break;
-        }
-        if (previous != nullptr) drawStep(*previous, previousX, right);
+        LaneSteps lane;
+        lane.kind = list.at(view.firstLane + j);
+        lane.top = layout.laneTop(j);
+        lane.bottom = lane.top + height;
+        raisedBox(painter, lane.kind == kNoLane ? pens::kGrey : pens::kSlateBlue, 0, 2, lane.top, 69, lane.bottom);
+        sunkenBox(painter, pens::kBlueGrey, 0, 71, lane.top, right, lane.bottom);
+        if (lane.kind == kNoLane) continue;
+        drawText(painter, pens::kBlack, 4, lane.top + 12, QString::fromStdString(laneLabel(lane.kind, names)), 68);
+        lane.centred = laneIsCentred(lane.kind, names);
+        lane.baseline = lane.centred ? lane.bottom - 1 - (64 * (height - 2)) / 127 : lane.bottom - 1;
+        if (lane.centred) line(painter, pens::kViolet, 72, lane.baseline, right - 1, lane.baseline);
+        shown.push_back(lane);
     }
+    if (sequence == nullptr || shown.empty()) return;
+    // One walk for all lanes; the list is in order, so it ends at the right edge.
+    for (EventWalker walk(sequence->source().events); !walk.done(); walk.advance()) {
+        const Event& e = walk.event();
+        if (!isControllerClass(e)) continue;
+        const Tick at = sequence->start + e.position;
+        const int x = at < view.leftTick ? 72 : layout.tickToX(at);
+        if (x > right) break;
+        for (LaneSteps& lane : shown) {
+            if (!isLaneEvent(e, lane.kind)) continue;
+            if (lane.previous != nullptr && x != lane.previousX)
+                drawStep(painter, lane, height, right, *lane.previous, lane.previousX, x);
+            lane.previous = &e;
+            lane.previousX = x;
+        }
+    }
+    for (const LaneSteps& lane : shown)
+        if (lane.previous != nullptr) drawStep(painter, lane, height, right, *lane.previous, lane.previousX, right);
 }
 
 void paintInfoStrip(QPainter& painter, const EditorLayout& layout, bool controllerFace,

@@ -252,7 +252,6 @@ void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewS
     const ControllerTable* names = session.controllerTable();
     const Sequence* sequence = session.sequence();
     const int height = view.laneHeight;
-    fillRect(painter, pens::kGrey, 2, kEditorAreaTop, right, layout.bottom());
     std::vector<LaneSteps> shown;
     for (int j = 0; j < lanes; ++j) {
         LaneSteps lane;

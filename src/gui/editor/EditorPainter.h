@@ -48,7 +48,8 @@ void paintKeyboard(QPainter& painter, const EditorLayout& layout, const QImage& 
 // The pointer key's name in the box above the keyboard.
 void paintKeyNameBox(QPainter& painter, const EditorLayout& layout, int pointerKey);
 
-// Lane labels and lane bodies of the controller face.
+// Lane labels and lane bodies of the controller face, over the window's
+// background (the gaps between the lanes show it).
 void paintLanes(QPainter& painter, const EditorLayout& layout, const EditorViewState& view,
                 const EditorSession& session);
 

@@ -376,7 +376,20 @@ void EditorView::paintEvent(QPaintEvent*) {
     prepareGuiPainter(painter);
     const EditorLayout l = layout();
     const EditorViewState& view = project_.editorView;
-    fillRect(painter, pens::kGrey, 0, 0, width() - 1, height() - 1);
+    // The background only where no area paints over it: filling all of a
+    // large window first would cost as much as the notes.
+    QRegion background(rect());
+    if (controllerFace()) {
+        const int lanes = l.visibleLanes();
+        if (lanes > 0) {
+            const int last = l.laneTop(lanes) - 1;
+            background -= QRect(QPoint(2, kEditorAreaTop), QPoint(69, last));  // the labels
+            background -= QRect(QPoint(71, kEditorAreaTop), QPoint(l.laneBodyRight(), last));
+        }
+    } else {
+        background -= l.noteAreaRect().adjusted(-1, 0, 1, 0);
+    }
+    for (const QRect& r : background) fillRect(painter, pens::kGrey, r.left(), r.top(), r.right(), r.bottom());
     paintEditorRuler(painter, project_, l, view, session_.sequence());
     if (controllerFace()) {
         paintLanes(painter, l, view, session_);

@@ -11,6 +11,8 @@
 #include "editing/NoteMarking.h"
 #include "editing/VelocityCompressor.h"
 #include "gui/editor/EditorTexts.h"
+#include "model/EventList.h"
+#include "model/EventListExchange.h"
 #include "model/EventOrder.h"
 #include "model/Markers.h"
 #include "model/Sequence.h"
@@ -61,6 +63,40 @@ std::optional<EditorGestures::NewNote> EditorGestures::newNote() const {
 std::optional<QRect> EditorGestures::rubberBand() const {
     if (drag_ != Drag::RubberBand || current_ == pressPoint_) return std::nullopt;
     return QRect(pressPoint_, current_).normalized();
+}
+
+// --- Undoing a drag with Escape -------------------------------------------------------
+
+void EditorGestures::keepBefore() {
+    if (haveBefore_ || sequence() == nullptr) return;
+    haveBefore_ = copyWholeEventList(project_, sequence()->events, before_);
+}
+
+void EditorGestures::dropBefore() {
+    freeEventList(before_);
+    before_ = nullptr;
+    haveBefore_ = false;
+}
+
+void EditorGestures::abort() {
+    if (drag_ == Drag::None) return;
+    Sequence* edited = sequence();
+    const bool putBack = changed_ && haveBefore_ && edited != nullptr;
+    drag_ = Drag::None;
+    changed_ = created_ = false;
+    host_.stopSound();
+    if (putBack) {
+        // The list the drag made may be playing: it goes the way of every
+        // replaced list.
+        releaseEventList(project_, putEventList(project_, *edited, before_));
+        before_ = nullptr;
+        haveBefore_ = false;
+        session_.reference().reordered(*edited);
+        host_.changed(EditorRedraw::Events | EditorRedraw::InfoStrip);
+        return;
+    }
+    dropBefore();
+    host_.changed(EditorRedraw::Marks);
 }
 
 // --- Press ------------------------------------------------------------------------
@@ -133,6 +169,7 @@ void EditorGestures::pressNote(Sequence& edited, Event& noteOn, bool inLastThird
     } else if (modifiers.alt) {
         // The copies stay where the originals were and the originals move:
         // even without a move the press records its step.
+        keepBefore();
         if (editEventList(project_, edited, [&](Sequence& s) { duplicateMarkedEvents(project_, s); })) {
             session_.reference().reordered(edited);
             changed_ = true;
@@ -201,6 +238,7 @@ void EditorGestures::drawControllerAt(const EditorLayout& layout, QPoint at) {
     const Event* present = stepAt(edited);
     if (present != nullptr) {
         if (present->data2 == value) return;
+        keepBefore();
         if (!editEventList(project_, edited, [&](Sequence& s) {
                 if (Event* e = stepAt(s)) e->data2 = static_cast<std::uint8_t>(value);
             }))
@@ -210,6 +248,7 @@ void EditorGestures::drawControllerAt(const EditorLayout& layout, QPoint at) {
     } else if (modifiers_.alt) {
         const std::uint8_t data1 = kind >= 0 ? static_cast<std::uint8_t>(kind) : 0;
         Event* inserted = nullptr;
+        keepBefore();
         // A list in order stays in place when it is sorted: the pointer holds.
         if (!editEventList(project_, edited, [&](Sequence& s) {
                 inserted = insertEvent(project_, s, snap - s.start, laneStatus(kind), data1,
@@ -259,6 +298,7 @@ void EditorGestures::move(const EditorLayout& layout, QPoint at) {
         case Drag::Velocity: {
             const int up = last.y() - at.y();
             if (up == 0) return;
+            keepBefore();
             if (!editEventList(project_, *edited, [up](Sequence& s) { compressValues(s, 0, 0, up); })) return;
             session_.reference().changedInPlace(*edited);
             if (const auto reference = session_.reference().value(*edited))
@@ -308,12 +348,14 @@ void EditorGestures::moveNotes(const EditorLayout& layout, QPoint at) {
     // reference note is looked for again, at its moved values.
     if (drag_ == Drag::Resize) {
         if (tick == currentTick_) return;
+        keepBefore();
         const Tick delta = tick - currentTick_;
         if (!editEventList(project_, edited, [delta](Sequence& s) { resizeMarkedNotes(s, delta); })) return;
         currentTick_ = tick;
     } else {
         const Tick snap = snapped(tick);
         if (snap == currentTick_ && key == currentKey_) return;
+        keepBefore();
         const int keyDelta = key - currentKey_;
         const Tick tickDelta = snap - currentTick_;
         if (std::optional<Event> reference = session_.reference().value(edited); reference && reference->marked) {
@@ -377,6 +419,7 @@ void EditorGestures::abandon() {
 void EditorGestures::finish() {
     const Drag drag = drag_;
     drag_ = Drag::None;
+    dropBefore();
     host_.stopSound();
     Sequence* edited = sequence();
     if (edited == nullptr || !changed_) {

@@ -7,6 +7,7 @@
 
 #include "editing/EditorCommands.h"
 #include "gui/editor/EditorLayout.h"
+#include "model/Event.h"
 
 namespace trelvo {
 class Project;
@@ -65,6 +66,9 @@ public:
 
     EditorGestures(Project& project, EditorSession& session, EditorViewState& view, EditorHost& host)
         : project_(project), session_(session), view_(view), host_(host) {}
+    ~EditorGestures() { dropBefore(); }
+    EditorGestures(const EditorGestures&) = delete;
+    EditorGestures& operator=(const EditorGestures&) = delete;
 
     void press(const EditorLayout& layout, QPoint at, EditorModifiers modifiers);
     void move(const EditorLayout& layout, QPoint at);
@@ -74,6 +78,9 @@ public:
     // The press ends without its release (the window closes, loses the
     // focus or changes face): the sound stops, what changed is recorded.
     void abandon();
+    // Escape: the drag ends and puts the events back as they were at the
+    // press; no step is recorded.
+    void abort();
 
     Drag drag() const { return drag_; }
     int pointerKey() const { return pointerKey_; }
@@ -96,6 +103,9 @@ private:
     void markControllerAt(const EditorLayout& layout, QPoint at);
     void moveNotes(const EditorLayout& layout, QPoint at);
     void finish();
+    // The list as it was at the press, for abort; taken before the first change.
+    void keepBefore();
+    void dropBefore();
     void setEditPosition(Tick tick);
     Tick snapped(Tick tick) const;
     Sequence* sequence() const;
@@ -118,6 +128,8 @@ private:
     int lane_ = 0;  // the controller drag's lane, counted from the first of the list
 
     NewNote note_;
+    EventBlock* before_ = nullptr;
+    bool haveBefore_ = false;
 };
 
 }  // namespace trelvo::gui

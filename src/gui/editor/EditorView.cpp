@@ -511,6 +511,12 @@ bool EditorView::handleKey(int qtKey, bool shift) {
 }
 
 void EditorView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && gestures_.drag() != EditorGestures::Drag::None) {
+        gestures_.abort();
+        update();
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if ((mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0 &&
         handleKey(event->key(), (mods & Qt::ShiftModifier) != 0)) {

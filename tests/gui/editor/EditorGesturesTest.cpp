@@ -151,6 +151,26 @@ TEST_F(EditorGesturesTest, ControlDragsTheVelocity) {
     EXPECT_EQ(sent.back(), (Sent{1, {0x82, 60, 0}}));
 }
 
+// Escape ends a drag and puts the notes back: no step, nothing sounding.
+TEST_F(EditorGesturesTest, EscapePutsADragBack) {
+    const Events before = events();
+    press({x(1024 + 64), kC3});
+    moveTo({x(1024 + 64) + 40, kE3});
+    EXPECT_NE(events()[0].position, 0);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    Events back = before;
+    back[0].marked = back[1].marked = 1;  // the press marked the note
+    EXPECT_EQ(events(), back);
+    EXPECT_EQ(undoLabel(), "--");
+    EXPECT_EQ(view.preview().soundingKey(), -1);
+    release({x(1024 + 64) + 40, kE3});
+    EXPECT_EQ(events(), back);
+    // An Alt-duplicate goes back too.
+    press({x(1024 + 64), kC3}, Qt::AltModifier);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(events().size(), 4u);
+}
+
 // The rubber band toggles the notes inside it; a click without a move none.
 TEST_F(EditorGesturesTest, RubberBandTogglesMarks) {
     drag({x(1024 + 400), kE3 + 30}, {x(1024 + 400), kE3 + 30});

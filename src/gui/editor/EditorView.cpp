@@ -322,7 +322,7 @@ void EditorView::resizeEvent(QResizeEvent* event) {
 const std::vector<NoteSpan>& EditorView::notes() {
     if (!notesValid_) {
         notes_.clear();
-        if (const Sequence* sequence = session_.sequence()) notes_ = noteSpans(*sequence);
+        if (const Sequence* sequence = session_.sequence()) noteSpans(*sequence, notes_);
         notesValid_ = true;
     }
     return notes_;

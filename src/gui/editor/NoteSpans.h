@@ -23,7 +23,8 @@ struct NoteSpan {
 };
 
 // The notes of a sequence's list in note-on order (a list out of order in
-// the middle of a drag pairs as it stands).
-std::vector<NoteSpan> noteSpans(const Sequence& sequence);
+// the middle of a drag pairs as it stands), into `notes`, whose storage is
+// reused from one repaint to the next.
+void noteSpans(const Sequence& sequence, std::vector<NoteSpan>& notes);
 
 }  // namespace trelvo::gui

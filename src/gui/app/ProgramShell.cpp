@@ -15,12 +15,14 @@
 #include "files/SmfImport.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/StudioWindows.h"
 #include "gui/app/MenuTable.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
 #include "gui/arrange/ArrangeView.h"
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/TitleWindow.h"
+#include "gui/instruments/ControllerChoice.h"
 #include "gui/instruments/ProgramChoice.h"
 #include "gui/settings/EnvironmentWindow.h"
 #include "gui/settings/ProjectSettingsWindow.h"
@@ -69,6 +71,9 @@ ProgramShell::ProgramShell(ShellOptions options)
                                                [this] {
                                                    if (tools_ && tools_->editor() != nullptr)
                                                        tools_->editor()->playerStateChanged();
+                                               },
+                                               [this] {
+                                                   if (autosave_) autosave_->songMatchesItsFile(project_);
                                                }}),
       project_(requester_, observer_),
       services_(project_, clock_),
@@ -103,6 +108,10 @@ void ProgramShell::start() {
     // The catalog before any thread that might show a text starts.
     catalog_ = std::make_unique<ScopedCatalog>(
         loadUserCatalog(options_.paths, options_.environment));
+    if (autosaveSecondsOf(settings_) > 0) {
+        if (const auto folder = recoveryFolderFor(options_.environment))
+            autosave_ = std::make_unique<AutosaveSession>(*folder);
+    }
 
     if (!services_.startPlayer(settings_.player_priority))
         requester_.showMessage(catalogText(text::kNoPlayerProcess));
@@ -119,7 +128,10 @@ void ProgramShell::start() {
 
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(titleEnd_ - clock_.now());
     QTimer::singleShot(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)),
-                       this, [this] { openMainWindowNow(); });
+                       this, [this] {
+                           openMainWindowNow();
+                           startAutosave();
+                       });
 }
 
 // The player's position signal reaches the loop as a notifier on its
@@ -130,6 +142,25 @@ void ProgramShell::watchPositionSignal() {
     positionNotifier_ =
         new QSocketNotifier(player->positionSignal().fd(), QSocketNotifier::Read, this);
     connect(positionNotifier_, &QSocketNotifier::activated, this, [this] { servePositionSignal(); });
+}
+
+// Received SysEx waits in the library's queue until the thru task's signal
+// brings it here; the thru task never calls Qt.
+void ProgramShell::watchSysExSignal() {
+    ThruTask* thru = services_.thru();
+    if (thru == nullptr || !thru->sysexSignal().valid()) return;
+    sysexNotifier_ = new QSocketNotifier(thru->sysexSignal().fd(), QSocketNotifier::Read, this);
+    connect(sysexNotifier_, &QSocketNotifier::activated, this, [this] {
+        services_.thru()->sysexSignal().clear();
+        serveReceivedSysEx();
+    });
+}
+
+void ProgramShell::serveReceivedSysEx() {
+    if (ThruTask* thru = services_.thru()) (void)thru->takeSysExReceived();
+    if (project_.sysex.takeReceivedSysEx(requester_) == 0 && !project_.sysex.receivedSysExWaiting())
+        return;
+    if (studio_) studio_->sysexReceived();
 }
 
 void ProgramShell::openMidi() {
@@ -144,6 +175,7 @@ void ProgramShell::openMidi() {
                                 [this](const std::string& why) { requester_.showMessage(why); });
     services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
     if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
+    watchSysExSignal();
     // JACK transport beside JACK MIDI; with the in-process router a sync that
     // reaches nobody, so the program opens no JACK client.
     SyncChoice sync = openSyncService(*router_);
@@ -183,6 +215,7 @@ void ProgramShell::importSong(const std::filesystem::path& file) {
     project_.midiFilePath.assign(file.string());
     if (!importSmf(project_, file)) return;
     project_.projectPath.clear();
+    observer_.songMatchesItsFile();
     project_.sysex.makeFirstGroupCurrent();
     setCurrentMarkers(project_, 0);
     setPositionMarkers(project_);
@@ -210,6 +243,10 @@ void ProgramShell::openStartFile() {
 
 void ProgramShell::relinkPorts() {
     if (services_.node() != nullptr) openPortLinks(project_, *services_.node());
+    // After a load, an import or New the settings show the new project.
+    if (!tools_) return;
+    if (auto* settings = qobject_cast<ProjectSettingsWindow*>(tools_->window(code::kSettings)))
+        settings->refill();
 }
 
 void ProgramShell::openMainWindowNow() {
@@ -238,6 +275,12 @@ void ProgramShell::openMainWindowNow() {
         &popups_, images_.picture(Picture::KeyWhite), images_.picture(Picture::KeyBlack),
         settings_.mouse_wheel_swap != 0});
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    studio_ = std::make_unique<StudioWindows>(StudioWindows::Links{
+        project_, positions_, fileRequester_, settings_.path_sysex,
+        [this](QWidget* over, int port, int channel, int current) {
+            return chooseController(over, project_, channel, port, current);
+        }});
+    observer_.setStudioWindows(studio_.get());
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -313,10 +356,7 @@ void ProgramShell::placeMainWindow() {
 
 void ProgramShell::updateTitle() {
     if (!mainWindow_) return;
-    // Import and export show the MIDI file, every other command the project.
-    const std::string shown = !project_.projectPath.empty() ? project_.projectPath.c_str()
-                                                            : project_.midiFilePath.c_str();
-    const QString title = QString::fromStdString(mainTitleText(shown));
+    const QString title = QString::fromStdString(mainTitleText(titleFile(project_)));
     mainWindow_->setWindowTitle(title);
 }
 
@@ -325,7 +365,10 @@ void ProgramShell::servePositionSignal() {
     if (player == nullptr) return;
     player->positionSignal().clear();
     // A received SysEx takes this pass; the next signal updates the position.
-    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) return;
+    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) {
+        serveReceivedSysEx();
+        return;
+    }
     showPlayerTimeError(*player, requester_);
     const bool markers = player->takeMarkersChanged();
     if (!mainWindow_) return;
@@ -336,6 +379,7 @@ void ProgramShell::servePositionSignal() {
         mainWindow_->refreshPosition();
     }
     if (tools_ && tools_->editor() != nullptr) tools_->editor()->cursorsMoved();
+    if (studio_) studio_->positionSignal();
 }
 
 void ProgramShell::askQuit(int question, int buttons) {
@@ -343,7 +387,23 @@ void ProgramShell::askQuit(int question, int buttons) {
     if (requester_.askQuestion(catalogText(question), catalogText(buttons)) == 1) quit();
 }
 
+// Asks about the copies that programs which ended left, then copies the
+// song at the interval while it has unsaved changes.
+void ProgramShell::startAutosave() {
+    if (!autosave_ || autosaveTimer_ != nullptr) return;
+    requester_.setParent(mainWindow_.get());
+    // What the song is now, with the window's measures in it, counts as
+    // saved unless a restored song took its place.
+    if (!autosave_->offerLeftCopies(files_)) autosave_->songMatchesItsFile(project_);
+    autosaveTimer_ = new QTimer(this);
+    connect(autosaveTimer_, &QTimer::timeout, this, [this] { autosave_->takeCopy(project_); });
+    autosaveTimer_->start(std::chrono::seconds(autosaveSecondsOf(settings_)));
+}
+
 void ProgramShell::quit() {
+    // A clean quit leaves no copy behind.
+    if (autosaveTimer_ != nullptr) autosaveTimer_->stop();
+    if (autosave_) autosave_->endCleanly();
     quitFlag_ = true;
     Q_EMIT quitRequested();
     // exit, not quit: quit would close the windows first, and closing the
@@ -373,6 +433,9 @@ bool ProgramShell::relayTransportKey(const QKeyEvent& event) {
 }
 
 QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
+    if (studio_) {
+        if (QWidget* made = studio_->make(commandCode, above)) return made;
+    }
     if (commandCode == code::kEnvironment) return makeEnvironmentWindow(above);
     if (commandCode != code::kSettings) return nullptr;
     ProjectSettingsLinks links;
@@ -438,6 +501,8 @@ void ProgramShell::reopenMainWindow() {
     requester_.setParent(nullptr);
     fileRequester_.setParent(nullptr);
     tools_.reset();
+    observer_.setStudioWindows(nullptr);
+    studio_.reset();
     mainWindow_.reset();
     transport_.reset();
     images_ = ImageLibrary(options_.paths);
@@ -472,19 +537,27 @@ void ProgramShell::shutDown() {
     shutDown_ = true;
     delete positionNotifier_;
     positionNotifier_ = nullptr;
+    delete sysexNotifier_;
+    sysexNotifier_ = nullptr;
     delete syncNotifier_;
     syncNotifier_ = nullptr;
-    // The threads end before the song they read is released.
+    // The threads end before the song they read is released. The recovery
+    // copy stays unless a clean quit removed it.
+    delete autosaveTimer_;
+    autosaveTimer_ = nullptr;
+    autosave_.reset();
     services_.shutDown();
     clearClipboard(project_);
     clearProject(project_);
     if (mainWindow_ && mainWindowMode(settings_) == MainWindowMode::Desktop)
         positions_[WindowSlot::Main] = windowBoxOf(mainWindow_->frameGeometry());
     observer_.setMainWindow(nullptr);
+    observer_.setStudioWindows(nullptr);
     requester_.setParent(nullptr);
     fileRequester_.setParent(nullptr);
     if (tools_) tools_->closeAll();
     tools_.reset();
+    studio_.reset();
     mainWindow_.reset();
     transport_.reset();
     title_.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "files/AutosaveSession.h"
 #include "files/ProjectCommands.h"
 #include "gui/app/QtFileRequester.h"
 #include "gui/app/QtRequester.h"
@@ -25,6 +26,7 @@
 
 class QKeyEvent;
 class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace trelvo {
@@ -35,6 +37,7 @@ namespace trelvo::gui {
 
 class CoreTransportCommands;
 class MainWindow;
+class StudioWindows;
 class TitleWindow;
 class ToolWindows;
 
@@ -82,6 +85,12 @@ public:
 
     // What the position signal brings; public for the benchmark.
     void servePositionSignal();
+    // What the thru task's report of received SysEx brings: the messages go
+    // into the library and the SysEx manager's lists are rebuilt.
+    void serveReceivedSysEx();
+    // The mixer, SysEx manager and transformer windows; none before the
+    // main window opens.
+    StudioWindows* studioWindows() const { return studio_.get(); }
 
 Q_SIGNALS:
     void mainWindowOpened();
@@ -101,6 +110,7 @@ private:
     void setBusy(bool busy) override;
 
     void watchPositionSignal();
+    void watchSysExSignal();
     void openMidi();
     void openStartFile();
     void openDroppedFile(const std::string& path);
@@ -109,6 +119,7 @@ private:
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();
+    void startAutosave();
     void shutDown();
 
     ShellOptions options_;
@@ -131,8 +142,14 @@ private:
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
+    std::unique_ptr<StudioWindows> studio_;
     QSocketNotifier* positionNotifier_ = nullptr;
+    QSocketNotifier* sysexNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
+    // Recovery copies of the unsaved song; none when turned off or without a
+    // state folder.
+    std::unique_ptr<AutosaveSession> autosave_;
+    QTimer* autosaveTimer_ = nullptr;
     bool quitFlag_ = false;
     bool shutDown_ = false;
 };

@@ -13,6 +13,7 @@ namespace trelvo::gui {
 
 class ArrangeView;
 class MainWindow;
+class StudioWindows;
 
 // How the song model reaches the windows and the MIDI engine in the program:
 // redraw requests go to the main window's arrange view, info panel and
@@ -30,11 +31,15 @@ public:
         // preview stops sounding).
         std::function<void()> editorCursorsMoved;
         std::function<void()> playStateChanged;
+        // Saved, loaded or new: the recovery copy is of no more use.
+        std::function<void()> songMatchesItsFile{};
     };
 
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
 
     void setMainWindow(MainWindow* window) { window_ = window; }
+    // The mixer, SysEx and transformer windows, while the main window is open.
+    void setStudioWindows(StudioWindows* windows) { studio_ = windows; }
 
     void sendTrackProgram(int track) override;
     void redrawTrackHeader(int track) override;
@@ -55,6 +60,7 @@ public:
     void redrawPositionDisplays() override;
     void redrawCursorLines() override;
     void closeEditorFor(const Sequence& sequence) override;
+    void songMatchesItsFile() override;
 
 private:
     ArrangeView* arrange() const;
@@ -62,6 +68,7 @@ private:
     Project& project_;
     Hooks hooks_;
     MainWindow* window_ = nullptr;
+    StudioWindows* studio_ = nullptr;
 };
 
 }  // namespace trelvo::gui

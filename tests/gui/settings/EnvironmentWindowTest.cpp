@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include "Screenshots.h"
+#include "catalog/Catalog.h"
 #include "gui/settings/EnvironmentWindow.h"
 #include "gui/settings/FileField.h"
 #include "platform/ui/ScriptedFileRequester.h"
@@ -56,6 +58,13 @@ struct Desk {
 
 void typePath(FileField& field, const QString& text) {
     field.edit()->setText(text);
+}
+
+void type(QSpinBox& field, const QString& text) {
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    QTest::keyClick(&field, Qt::Key_Return);
 }
 
 }  // namespace
@@ -166,12 +175,13 @@ private Q_SLOTS:
              [](EnvironmentSettings& s) { s.keyboard_type = 0; }, false},
             {"wheel swap", [](EnvironmentWindow& w) { w.wheelSwapBox()->click(); },
              [](EnvironmentSettings& s) { s.mouse_wheel_swap = 1; }, false},
-            {"player priority", [](EnvironmentWindow& w) { w.playerPriorityField()->setValue(-128); },
+            // Typed out of range, the numbers keep to their limits.
+            {"player priority", [](EnvironmentWindow& w) { type(*w.playerPriorityField(), "-300"); },
              [](EnvironmentSettings& s) { s.player_priority = -128; }, false},
-            {"thru priority", [](EnvironmentWindow& w) { w.thruPriorityField()->setValue(127); },
+            {"thru priority", [](EnvironmentWindow& w) { type(*w.thruPriorityField(), "200"); },
              [](EnvironmentSettings& s) { s.thru_priority = 127; }, false},
-            {"sysex buffer", [](EnvironmentWindow& w) { w.sysexBufferField()->setValue(0); },
-             [](EnvironmentSettings& s) { s.sysex_buffer_size = 1; }, false},  // at least 1
+            {"sysex buffer", [](EnvironmentWindow& w) { type(*w.sysexBufferField(), "0"); },
+             [](EnvironmentSettings& s) { s.sysex_buffer_size = 1; }, false},
         };
         for (const Case& c : cases) {
             Desk desk;
@@ -271,6 +281,25 @@ private Q_SLOTS:
         QCOMPARE(desk.files.requests().size(), std::size_t{2});
         QCOMPARE(desk.files.requests()[1].extensions, std::vector<std::string>{".trelvo"});
         QCOMPARE(window->startProjectField()->text(), QStringLiteral("PROGDIR:System/Autoload.trelvo"));
+    }
+
+    void labelsComeFromTheUsersCatalog() {
+        test::TemporaryFolder user;
+        const ProgramPaths installed(qEnvironmentVariable("TRELVO_PROGDIR").toStdString(), user.path(),
+                                     [](const std::filesystem::path&) { return true; });
+        ScopedCatalog german(loadUserCatalog(installed, [](std::string_view name) -> std::optional<std::string> {
+            if (name == "LANG") return "de_DE.UTF-8";
+            return std::nullopt;
+        }));
+        Desk desk;
+        auto window = desk.open();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Umgebungseinstellungen"));
+        QCOMPARE(window->pages()->tabText(0), QStringLiteral("Bildschirm"));
+        QCOMPARE(window->useButton()->text(), QStringLiteral("Benutzen"));
+        QStringList frames;
+        for (const QGroupBox* box : window->findChildren<QGroupBox*>()) frames << box->title();
+        QVERIFY(frames.contains(QStringLiteral("MIDI-Eingang")));
+        QVERIFY(frames.contains(QStringLiteral("Eingebauter Synthesizer")));
     }
 
     void theBoxIsKeptInItsSlot() {

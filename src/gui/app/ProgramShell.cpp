@@ -369,6 +369,7 @@ void ProgramShell::startAutosave() {
 
 void ProgramShell::quit() {
     // A clean quit leaves no copy behind.
+    if (autosaveTimer_ != nullptr) autosaveTimer_->stop();
     if (autosave_) autosave_->endCleanly();
     quitFlag_ = true;
     Q_EMIT quitRequested();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "files/AutosaveSession.h"
 #include "files/ProjectCommands.h"
 #include "gui/app/QtFileRequester.h"
 #include "gui/app/QtRequester.h"
@@ -25,6 +26,7 @@
 
 class QKeyEvent;
 class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace trelvo {
@@ -109,6 +111,7 @@ private:
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();
+    void startAutosave();
     void shutDown();
 
     ShellOptions options_;
@@ -133,6 +136,10 @@ private:
     std::unique_ptr<ToolWindows> tools_;
     QSocketNotifier* positionNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
+    // Recovery copies of the unsaved song; none when turned off or without a
+    // state folder.
+    std::unique_ptr<AutosaveSession> autosave_;
+    QTimer* autosaveTimer_ = nullptr;
     bool quitFlag_ = false;
     bool shutDown_ = false;
 };

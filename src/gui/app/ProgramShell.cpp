@@ -487,6 +487,15 @@ void ProgramShell::applyEnvironment(bool screenChanged) {
     if (!mainWindow_) return;
     mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    // A new interval counts from now; without a session (autosave was off at
+    // start) copies begin with the next start.
+    if (autosaveTimer_ != nullptr) {
+        if (autosaveSecondsOf(settings_) > 0) {
+            autosaveTimer_->start(std::chrono::seconds(autosaveSecondsOf(settings_)));
+        } else {
+            autosaveTimer_->stop();
+        }
+    }
     // The main window goes with the environment window that asked: after it
     // has closed, from the loop.
     if (screenChanged) QTimer::singleShot(0, this, [this] { reopenMainWindow(); });

@@ -378,10 +378,11 @@ int run(int minutes, int period) {
                 lostInMissedCycles, timeline.disturbances(), lostElsewhere, notJudged, automation);
     std::printf("thru         %zu of %zu keys forwarded  %s\n", keysForwarded, keysSent,
                 thruOk ? "ok" : "MISSED");
-    std::printf("router       dropped %llu, refused %llu, periods skipped %llu, frame clock moves %llu; "
-                "xruns %llu\n",
+    std::printf("router       dropped %llu, refused %llu, sent late %llu, periods skipped %llu, "
+                "frame clock moves %llu; xruns %llu\n",
                 static_cast<unsigned long long>(counts.droppedFull + counts.droppedTooLarge),
                 static_cast<unsigned long long>(counts.refused),
+                static_cast<unsigned long long>(counts.sentLate),
                 static_cast<unsigned long long>(counts.periodsSkipped),
                 static_cast<unsigned long long>(counts.frameClockLocks > 0 ? counts.frameClockLocks - 1 : 0),
                 static_cast<unsigned long long>(xruns));

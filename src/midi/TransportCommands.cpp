@@ -64,6 +64,7 @@ void stopPlayback(Project& project, const TransportLinks& links) {
     if (links.player.waitUntilIdle(kStopTimeout)) {
         if (was == PlayState::Recording) insertRecordedSequences(project);
         project.automation.releaseRetiredPoints();
+        project.listRelease.collect();
     }
     links.sync.announceStop();
     ModelObserver& observer = project.observer();

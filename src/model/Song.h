@@ -6,6 +6,7 @@
 
 #include "common/RelaxedAtomic.h"
 #include "model/ArrangeViewState.h"
+#include "model/EventListRelease.h"
 #include "model/MarkerList.h"
 #include "model/Metronome.h"
 #include "model/ModelObserver.h"
@@ -101,6 +102,8 @@ public:
     Sequence* activeSequence = nullptr;
     std::atomic<Tick> songPosition{0};
     std::atomic<PlayState> playState{PlayState::Stopped};
+    // Event lists put out of sequences, until the player has let go of them.
+    EventListRelease listRelease;
 
     SequenceClipboard clipboard;
     SelectionSummary selection;

@@ -112,6 +112,7 @@ void resetTrack(Song& project, int index) {
     track.sequences = nullptr;
     track.playSequence = nullptr;
     track.playCursor = {};
+    track.playList = nullptr;
     track.automationLane = 0;
 }
 
@@ -178,6 +179,7 @@ void duplicateTrack(Song& project, int index) {
     copy.sequences = nullptr;
     copy.playSequence = nullptr;
     copy.playCursor = {};
+    copy.playList = nullptr;
 
     project.activeTrack = static_cast<std::int16_t>(index + 1);
     moveTrack(project, last, index + 1);
@@ -210,6 +212,7 @@ void deleteTrack(Song& project, int index) {
     for (int i = index; i <= last; ++i) {
         project.row(i).loopSequence = nullptr;
         project.row(i).loopCursor = {};
+        project.row(i).loopList = nullptr;
     }
     resetTrack(project, last);
     if (project.trackCount > 1) --project.trackCount;

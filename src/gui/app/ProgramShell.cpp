@@ -213,6 +213,10 @@ void ProgramShell::openStartFile() {
 
 void ProgramShell::relinkPorts() {
     if (services_.node() != nullptr) openPortLinks(project_, *services_.node());
+    // After a load, an import or New the settings show the new project.
+    if (!tools_) return;
+    if (auto* settings = qobject_cast<ProjectSettingsWindow*>(tools_->window(code::kSettings)))
+        settings->refill();
 }
 
 void ProgramShell::openMainWindowNow() {

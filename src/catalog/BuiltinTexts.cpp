@@ -329,6 +329,7 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {352, "Pitch Bend"},
     {353, "Frame Rate"},
     {354, "The SoundFont %s could not be loaded:\n%s\nThe built-in synth keeps the one it has."},
+    {355, "Recovery Copy Every (s, 0 = Never)"},
     // Added here: the project history and the unsaved-changes question.
     {380, "The project has unsaved changes.\nSave them first?"},
     {381, "Save|Discard|Cancel"},

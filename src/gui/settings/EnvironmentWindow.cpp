@@ -60,6 +60,7 @@ constexpr int kMidiInputText = 347;
 constexpr int kBuiltInSynthText = 348;
 constexpr int kSoundFontText = 349;
 constexpr int kSoundFontFailedText = 354;
+constexpr int kAutosaveText = 355;
 
 QString qtText(const std::string& text) {
     return QString::fromStdString(text);
@@ -208,10 +209,14 @@ QWidget* EnvironmentWindow::controlPage() {
     wheelSwap_ = checkBox(page, kWheelSwapText, "wheelSwap");
     auto* wheels = new QVBoxLayout;
     wheels->addWidget(wheelSwap_);
+    autosave_ = numberField(page, 0, 65535, "autosave");
+    auto* autosave = new QFormLayout;
+    autosave->addRow(catalogQString(kAutosaveText), autosave_);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(catalogQString(kTransportKeysText), page));
     layout->addWidget(keyboard_);
     layout->addWidget(frame(page, catalogQString(kMouseWheelsText), wheels));
+    layout->addLayout(autosave);
     layout->addStretch(1);
     return page;
 }
@@ -262,6 +267,7 @@ void EnvironmentWindow::fill() {
     soundFont_->setText(qtText(s.soundfont));
     keyboard_->setCurrentIndex(transportKeyLayoutOf(s) == TransportKeyLayout::Keypad ? 0 : 1);
     wheelSwap_->setChecked(s.mouse_wheel_swap != 0);
+    autosave_->setValue(s.autosave_interval);
     playerPriority_->setValue(s.player_priority);
     thruPriority_->setValue(s.thru_priority);
     sysexBuffer_->setValue(s.sysex_buffer_size);
@@ -298,6 +304,7 @@ EnvironmentSettings EnvironmentWindow::shownValues() const {
     s.soundfont = soundFont_->text().toStdString();
     s.keyboard_type = static_cast<std::uint8_t>(keyboard_->currentIndex() == 0 ? 0 : 1);
     s.mouse_wheel_swap = wheelSwap_->isChecked() ? 1 : 0;
+    s.autosave_interval = static_cast<std::uint16_t>(autosave_->value());
     s.player_priority = static_cast<std::int8_t>(playerPriority_->value());
     s.thru_priority = static_cast<std::int8_t>(thruPriority_->value());
     s.sysex_buffer_size = static_cast<std::uint16_t>(sysexBuffer_->value());

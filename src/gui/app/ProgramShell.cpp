@@ -116,18 +116,18 @@ void ProgramShell::openMidi() {
     std::string note;
     router_ = openMidiRouter(options_.midiBackend, options_.environment, clock_, note);
     if (!router_) {
-        requester_.showMessage(note);
+        notices_.showMessage(note);
         return;
     }
     // The built-in synth is one more cluster, started when a port links to it.
     router_ = offerBuiltInSynth(std::move(router_), settings_.soundfont,
-                                [this](const std::string& why) { requester_.showMessage(why); });
+                                [this](const std::string& why) { notices_.showMessage(why); });
     services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
     if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
     // JACK transport beside JACK MIDI; with the in-process router a sync that
     // reaches nobody, so the program opens no JACK client.
     SyncChoice sync = openSyncService(*router_);
-    reportSyncServiceOpening(requester_, sync.opening);
+    reportSyncServiceOpening(notices_, sync.opening);
     services_.attachSync(sync.opening == SyncServiceOpening::Opened ? std::move(sync.service)
                                                                      : nullptr);
     files_.load.setSyncConnection = [this](Project&, bool connect) {
@@ -220,6 +220,7 @@ void ProgramShell::openMainWindowNow() {
     mainWindow_->activateWindow();
     mainWindow_->raise();
     title_.reset();
+    notices_.release(mainWindow_.get());
     Q_EMIT mainWindowOpened();
 }
 

@@ -10,6 +10,7 @@
 
 #include "catalog/Catalog.h"
 #include "files/ProjectCommands.h"
+#include "gui/app/NoticeBoard.h"
 #include "gui/app/QtFileRequester.h"
 #include "gui/app/QtRequester.h"
 #include "gui/app/ShellCommands.h"
@@ -69,6 +70,8 @@ public:
     QWidget* titleWindow() const;
     MidiServices& services() { return services_; }
     QtRequester& requester() { return requester_; }
+    // Messages that need no answer; held until the main window opens.
+    NoticeBoard& notices() { return notices_; }
     WindowPositions& windowPositions() { return positions_; }
     const EnvironmentSettings& settings() const { return settings_; }
     ShellCommandContext& commands() { return commands_; }
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<ScopedCatalog> catalog_;
     MonotonicClock clock_;
     QtRequester requester_;
+    NoticeBoard notices_{requester_};
     QtFileRequester fileRequester_;
     ShellObserver observer_;
     Project project_;

@@ -11,8 +11,12 @@
 #include "editing/QuantizePopup.h"
 #include "files/SongFiles.h"
 #include "files/SmfImport.h"
+#include "gui/app/DBusSamplerBus.h"
+#include "gui/app/DesktopRegistration.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/MenuTable.h"
+#include "gui/app/SamplerLink.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
 #include "gui/arrange/ArrangeView.h"
@@ -92,6 +96,7 @@ void ProgramShell::start() {
     titleEnd_ = clock_.now() + options_.titleTime;
 
     images_ = ImageLibrary(options_.paths);
+    linkSampler();
     newProject(project_);
     if (services_.node() != nullptr) scanClusters(project_, *services_.node());
     project_.instruments.loadInstruments(options_.paths);
@@ -143,9 +148,51 @@ void ProgramShell::openMidi() {
     }
 }
 
+// The sampler link rides on the session bus; without one it does nothing.
+void ProgramShell::linkSampler() {
+    if (options_.registration == nullptr || !options_.registration->connection().isConnected())
+        return;
+    samplerBus_ = std::make_unique<DBusSamplerBus>(options_.registration->connection());
+    samplerLink_ = std::make_unique<SamplerLink>(*samplerBus_, [this] { return settings_.path_korvane; });
+    connect(samplerBus_.get(), &DBusSamplerBus::samplerAppeared, this,
+            [this] { samplerLink_->samplerRegistered(); });
+    files_.load.openSamplerProject = [this](std::string_view path) {
+        samplerLink_->openSamplerProject(path);
+    };
+}
+
+// The bus's requests, once the main window is there to serve them.
+void ProgramShell::serveDesktop() {
+    if (options_.registration == nullptr) return;
+    options_.registration->serve(DesktopRequests{
+        [this] { bringToFront(); },
+        [this](const std::string& path) { openDocument(path); },
+        [this] {
+            if (!quitFlag_) askQuit(65, 62);
+        },
+        [this] { quit(); }});
+}
+
+void ProgramShell::bringToFront() {
+    if (!mainWindow_) return;
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+    if (!tools_) return;
+    for (QWidget* window : {tools_->editor(), tools_->window(code::kMixer)}) {
+        if (window == nullptr) continue;
+        if (window->isMinimized()) window->showNormal();
+        window->raise();
+    }
+}
+
 void ProgramShell::openDroppedFile(const std::string& path) {
     requester_.setParent(mainWindow_.get());
     if (requester_.askQuestion(catalogText(63), catalogText(62)) != 1) return;
+    openDocument(path);
+}
+
+void ProgramShell::openDocument(const std::string& path) {
     setBusy(true);
     if (songFormatByContent(path) == SongFormat::Midi) {
         if (project_.playerRunning()) stopPlayback(project_, services_.links());
@@ -221,6 +268,7 @@ void ProgramShell::openMainWindowNow() {
     mainWindow_->raise();
     title_.reset();
     notices_.release(mainWindow_.get());
+    serveDesktop();
     Q_EMIT mainWindowOpened();
 }
 

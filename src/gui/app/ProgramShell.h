@@ -34,7 +34,10 @@ class MidiRouter;
 namespace trelvo::gui {
 
 class CoreTransportCommands;
+class DBusSamplerBus;
+class DesktopRegistration;
 class MainWindow;
+class SamplerLink;
 class TitleWindow;
 class ToolWindows;
 
@@ -46,6 +49,9 @@ struct ShellOptions {
     // How long the title shows at least, from the opening of the MIDI
     // services.
     std::chrono::milliseconds titleTime{2000};
+    // The program on the session bus, owned by the caller; none runs the
+    // program unregistered, without the sampler link.
+    DesktopRegistration* registration = nullptr;
 };
 
 // The program: brings the services up in their order around one project,
@@ -76,6 +82,12 @@ public:
     const EnvironmentSettings& settings() const { return settings_; }
     ShellCommandContext& commands() { return commands_; }
 
+    // The sampler link; none without a session bus.
+    SamplerLink* samplerLink() const { return samplerLink_.get(); }
+    // What the desktop's bring-to-front asks: the main window raised and
+    // active, and the editor and mixer above it when open.
+    void bringToFront();
+
     // The quit question; the loop ends on Yes.
     void askQuit(int question, int buttons) override;
     // Ends the loop without asking (a forced quit).
@@ -100,6 +112,10 @@ private:
     void openMidi();
     void openStartFile();
     void openDroppedFile(const std::string& path);
+    // Loads a project, or imports a Standard MIDI File by its content.
+    void openDocument(const std::string& path);
+    void linkSampler();
+    void serveDesktop();
     void importSong(const std::filesystem::path& file);
     void connectArrange();
     void placeMainWindow();
@@ -128,6 +144,8 @@ private:
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
+    std::unique_ptr<DBusSamplerBus> samplerBus_;
+    std::unique_ptr<SamplerLink> samplerLink_;
     QSocketNotifier* positionNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
     bool quitFlag_ = false;

@@ -25,7 +25,7 @@ done
 if grep -E '/tests?/|_tests$|/bench' "$work/files"; then fail "test or bench files in the package"; fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libjack libfluidsynth qt6-qpa-plugins timgm6mb-soundfont; do
+for needed in libqt6widgets6 libqt6dbus6 libjack libfluidsynth qt6-qpa-plugins timgm6mb-soundfont; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = trelvo ] || fail "package name"

@@ -4,7 +4,7 @@
 # validate, the project file type is recognised by extension and by content,
 # and the installed programs find their System folder without being told
 # (trelvo-cli lists the instruments; trelvo shows its title picture and its
-# main window under Xvfb).
+# main window under Xvfb, and a second start hands over to it on the bus).
 #   InstallTree.sh BUILD-DIR MIME-TYPE-OF
 set -euo pipefail
 build=$1
@@ -71,11 +71,15 @@ seen() {
 status=0
 seen '^Morvessa Trelvo$' || { echo "FAIL: no title window (System/Graphics not found?)" >&2; status=1; }
 [ $status = 0 ] && { seen '^Trelvo$' || { echo "FAIL: no main window" >&2; status=1; }; }
+# It owns its name on the session bus: a second start hands over and ends.
+if [ $status = 0 ] && ! timeout 20 "$trelvo" >>"$work/trelvo.log" 2>&1; then
+  echo "FAIL: a second start did not hand over" >&2; status=1
+fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 [ $status = 0 ] || cat "$work/trelvo.log" >&2
 exit $status
 DRIVE
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$prefix/bin/trelvo" "$work" \
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash "$work/drive.sh" "$prefix/bin/trelvo" "$work" \
   || fail "the installed trelvo did not start"
 echo "install tree ok"

@@ -307,8 +307,12 @@ void ShellPartsTest::placement() {
 
     const QRect available(0, 24, 1280, 776);
     const QSize minimum(615, 240);
-    // Top -1 opens just below the desktop's top bar; sizes keep the minimum.
-    QCOMPARE(desktopMainBox({0, -1, 640, 480}, available, minimum), QRect(0, 24, 640, 480));
+    // Nothing stored: centred at two thirds of the area, at least 640 x 480.
+    QCOMPARE(desktopMainBox({0, -1, 640, 480}, QRect(0, 24, 1920, 1056), minimum),
+             QRect(320, 200, 1280, 704));
+    QCOMPARE(desktopMainBox({0, -1, 640, 480}, QRect(0, 0, 800, 600), minimum), QRect(80, 60, 640, 480));
+    // A stored top of -1 opens just below the desktop's top bar; sizes keep the minimum.
+    QCOMPARE(desktopMainBox({5, -1, 700, 500}, available, minimum), QRect(5, 24, 700, 500));
     QCOMPARE(desktopMainBox({10, 100, 300, 100}, available, minimum), QRect(10, 100, 615, 240));
 }
 

@@ -1,0 +1,161 @@
+// The desktop habits without a bus: messages that need no answer, the
+// sampler link's rules over a fake bus, and the paths of Open's URIs.
+#include <QApplication>
+#include <QMessageBox>
+#include <QtTest>
+#include <vector>
+
+#include "gui/app/DesktopRegistration.h"
+#include "gui/app/NoticeBoard.h"
+#include "gui/app/SamplerLink.h"
+#include "platform/ui/Requester.h"
+
+using namespace trelvo;
+using namespace trelvo::gui;
+
+namespace {
+
+class CountingRequester final : public Requester {
+public:
+    void showMessage(std::string_view) override { ++messages; }
+    int askQuestion(std::string_view, std::string_view) override { return ++questions; }
+    int messages = 0;
+    int questions = 0;
+};
+
+// A bus the test drives: whether the sampler is there, and when it answers.
+class FakeSamplerBus final : public SamplerBus {
+public:
+    bool available() const override { return present; }
+    bool samplerRegistered() const override { return running; }
+    void sendOpenDocument(const std::string& path, std::function<void(bool)> done) override {
+        sent.push_back(path);
+        answers.push_back(std::move(done));
+    }
+    void startSampler(const std::string& program) override { started.push_back(program); }
+
+    void answerAll(bool accepted) {
+        auto waiting = std::exchange(answers, {});
+        for (auto& answer : waiting) answer(accepted);
+    }
+
+    bool present = true;
+    bool running = false;
+    std::vector<std::string> sent;
+    std::vector<std::string> started;
+    std::vector<std::function<void(bool)>> answers;
+};
+
+}  // namespace
+
+class DesktopPartsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noticesWaitForTheWindowAndShowOnceWithoutBlocking();
+    void samplerLinkSendsStartsAndWaits();
+    void samplerLinkWithoutBusOrPathDoesNothing();
+    void pathsOfOpenUris_data();
+    void pathsOfOpenUris();
+};
+
+void DesktopPartsTest::noticesWaitForTheWindowAndShowOnceWithoutBlocking() {
+    CountingRequester modal;
+    NoticeBoard notices(modal);
+    notices.showMessage("no audio device");
+    notices.showMessage("no audio device");
+    QCOMPARE(notices.openBoxes().size(), 0);  // held: start-up goes on
+
+    QWidget window;
+    window.show();
+    notices.release(&window);
+    QCOMPARE(notices.openBoxes().size(), 1);
+    QMessageBox* box = notices.openBoxes().front();
+    QCOMPARE(box->text(), QString("no audio device"));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(box->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(modal.messages, 0);
+
+    // Once per run, even after it was closed; a new text shows at once.
+    box->close();
+    QTRY_COMPARE(notices.openBoxes().size(), 0);
+    notices.showMessage("no audio device");
+    notices.showMessage("SoundFont missing");
+    QCOMPARE(notices.openBoxes().size(), 1);
+    QCOMPARE(notices.openBoxes().front()->text(), QString("SoundFont missing"));
+    // Questions still wait for their answer.
+    QCOMPARE(notices.askQuestion("Really?", "Yes|No"), 1);
+    QCOMPARE(modal.questions, 1);
+}
+
+void DesktopPartsTest::samplerLinkSendsStartsAndWaits() {
+    FakeSamplerBus bus;
+    SamplerLink link(bus, [] { return std::string("/opt/korvane/Korvane"); });
+
+    // Not running: started, nothing sent, pending.
+    link.openSamplerProject("/songs/a.kproj");
+    QCOMPARE(bus.started, std::vector<std::string>{"/opt/korvane/Korvane"});
+    QVERIFY(bus.sent.empty());
+    QVERIFY(link.pending());
+
+    // It registers: one send; a notice while the answer is due sends no more.
+    bus.running = true;
+    link.samplerRegistered();
+    link.samplerRegistered();
+    QCOMPARE(bus.sent, std::vector<std::string>{"/songs/a.kproj"});
+    bus.answerAll(true);
+    QVERIFY(!link.pending());
+    link.samplerRegistered();
+    QCOMPARE(bus.sent.size(), std::size_t{1});
+
+    // A refused send keeps the link pending for the next registration.
+    link.openSamplerProject("/songs/b.kproj");
+    bus.answerAll(false);
+    QVERIFY(link.pending());
+    QCOMPARE(bus.started.size(), std::size_t{1});  // it runs: nothing started
+    link.samplerRegistered();
+    bus.answerAll(true);
+    QCOMPARE(bus.sent, (std::vector<std::string>{"/songs/a.kproj", "/songs/b.kproj", "/songs/b.kproj"}));
+    QVERIFY(!link.pending());
+
+    // A later project replaces the path; the answer to the older send does
+    // not clear the newer link.
+    bus.running = false;
+    link.openSamplerProject("/songs/c.kproj");
+    bus.running = true;
+    link.samplerRegistered();
+    link.openSamplerProject("/songs/d.kproj");
+    bus.answers.front()(true);
+    QVERIFY(link.pending());
+    QCOMPARE(link.pendingPath(), std::string("/songs/d.kproj"));
+}
+
+void DesktopPartsTest::samplerLinkWithoutBusOrPathDoesNothing() {
+    FakeSamplerBus bus;
+    SamplerLink link(bus, [] { return std::string("Korvane"); });
+    link.openSamplerProject("");
+    bus.present = false;
+    link.openSamplerProject("/songs/a.kproj");
+    link.samplerRegistered();
+    QVERIFY(!link.pending());
+    QVERIFY(bus.sent.empty());
+    QVERIFY(bus.started.empty());
+}
+
+void DesktopPartsTest::pathsOfOpenUris_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("file URI") << "file:///home/u/My%20Song.trelvo" << "/home/u/My Song.trelvo";
+    QTest::newRow("plain path") << "/home/u/song.mid" << "/home/u/song.mid";
+    QTest::newRow("other scheme") << "https://example.org/song.mid" << "";
+}
+
+void DesktopPartsTest::pathsOfOpenUris() {
+    QFETCH(QString, uri);
+    QFETCH(QString, path);
+    QCOMPARE(QString::fromStdString(pathOfUri(uri)), path);
+}
+
+QTEST_MAIN(DesktopPartsTest)
+#include "DesktopPartsTest.moc"

@@ -53,7 +53,8 @@ types=$(XDG_DATA_DIRS="$prefix/share:/usr/share" "$mime_type_of" "$work/song" "$
 unset TRELVO_PROGDIR
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime TRELVO_MIDI=internal
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-"$prefix/bin/trelvo-cli" instruments | grep -q '"name"' || fail "trelvo-cli finds no instruments"
+"$prefix/bin/trelvo-cli" instruments >"$work/instruments.json" || fail "trelvo-cli instruments"
+grep -q '"name"' "$work/instruments.json" || fail "trelvo-cli finds no instruments"
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail

@@ -28,6 +28,10 @@ struct EnvironmentSettings {
     std::int8_t thru_priority = 30;
     std::uint16_t sysex_buffer_size = 64;  // in units of 1024 bytes
     std::string soundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";  // the built-in synth's
+    // The key the views' create-and-copy gestures take: "Alt", "Super" or
+    // "Ctrl+Alt" (settings/GestureModifier.h), for desktops whose window
+    // manager keeps Alt-drag for moving windows.
+    std::string gesture_modifier = "Alt";
 
     bool operator==(const EnvironmentSettings&) const = default;
 };

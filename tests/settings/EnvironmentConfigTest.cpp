@@ -33,7 +33,8 @@ constexpr const char* kDefaultFile =
     "player_priority=40\n"
     "thru_priority=30\n"
     "sysex_buffer_size=64\n"
-    "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n";
+    "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n"
+    "gesture_modifier=Alt\n";
 
 TEST(EnvironmentConfig, DefaultsAreWrittenInTableOrder) {
     EXPECT_EQ(formatEnvironmentConfig(EnvironmentSettings{}), kDefaultFile);

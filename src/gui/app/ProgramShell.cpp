@@ -21,6 +21,7 @@
 #include "gui/app/WindowPlacement.h"
 #include "gui/arrange/ArrangeView.h"
 #include "gui/draw/AboutBox.h"
+#include "gui/draw/GestureKeys.h"
 #include "gui/draw/TitleWindow.h"
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/InfoPanel.h"
@@ -40,6 +41,7 @@
 #include "platform/midi/SyncChoice.h"
 #include "platform/synth/SynthRouter.h"
 #include "settings/EnvironmentConfig.h"
+#include "settings/GestureModifier.h"
 #include "settings/SettingLimits.h"
 #include "settings/WindowsConfig.h"
 
@@ -83,6 +85,7 @@ void ProgramShell::start() {
     }
 
     readEnvironmentConfig(settings_, options_.paths);
+    setGestureModifier(gestureModifierOf(settings_));
     readWindowsConfig(positions_, options_.paths);
     // The catalog before any thread that might show a text starts.
     catalog_ = std::make_unique<ScopedCatalog>(

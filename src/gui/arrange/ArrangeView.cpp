@@ -19,6 +19,7 @@
 #include "gui/arrange/ArrangeRulerPainter.h"
 #include "gui/draw/ImageLibrary.h"
 #include "gui/draw/DeviceImage.h"
+#include "gui/draw/GestureKeys.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/NumberPopup.h"
@@ -36,8 +37,8 @@ constexpr int kMarkerTextCharacters = 127;  // a text field without its terminat
 
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
-            .alt = (m & Qt::AltModifier) != 0,
-            .control = (m & Qt::ControlModifier) != 0};
+            .alt = gestureAltHeld(m),
+            .control = gestureControlHeld(m)};
 }
 
 // Qt's raster engine hands fills of 64 lines and more to its thread pool,
@@ -609,7 +610,7 @@ void ArrangeView::wheelEvent(QWheelEvent* event) {
     int h = -steps.x();
     int v = -steps.y();
     bool swap = wheelSwap_;
-    if (event->modifiers() & Qt::AltModifier) swap = !swap;
+    if (gestureAltHeld(event->modifiers())) swap = !swap;
     // Qt may already have turned an Alt + vertical turn into a horizontal
     // one: take that back, so that Alt inverts the setting exactly once.
     if ((event->modifiers() & Qt::AltModifier) && steps.y() == 0 && steps.x() != 0) std::swap(h, v);

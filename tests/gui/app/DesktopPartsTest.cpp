@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "gui/app/DesktopRegistration.h"
+#include "gui/arrange/ArrangeView.h"
+#include "gui/draw/GestureKeys.h"
+#include "project/ProjectReset.h"
+#include "settings/EnvironmentSettings.h"
+#include "support/TestProject.h"
 #include "gui/app/NoticeBoard.h"
 #include "gui/app/SamplerLink.h"
 #include "platform/ui/Requester.h"
@@ -57,6 +62,9 @@ private Q_SLOTS:
     void samplerLinkWithoutBusOrPathDoesNothing();
     void pathsOfOpenUris_data();
     void pathsOfOpenUris();
+    void gestureModifierSettings();
+    void theArrangeTakesTheChosenGestureKey_data();
+    void theArrangeTakesTheChosenGestureKey();
 };
 
 void DesktopPartsTest::noticesWaitForTheWindowAndShowOnceWithoutBlocking() {
@@ -155,6 +163,54 @@ void DesktopPartsTest::pathsOfOpenUris() {
     QFETCH(QString, uri);
     QFETCH(QString, path);
     QCOMPARE(QString::fromStdString(pathOfUri(uri)), path);
+}
+
+void DesktopPartsTest::gestureModifierSettings() {
+    QCOMPARE(parseGestureModifier("alt"), std::optional(GestureModifier::Alt));
+    QCOMPARE(parseGestureModifier("Super"), std::optional(GestureModifier::Super));
+    QCOMPARE(parseGestureModifier("CTRL+ALT"), std::optional(GestureModifier::CtrlAlt));
+    for (const char* wrong : {"", "meta", "Alt ", "Ctrl"}) QCOMPARE(parseGestureModifier(wrong), std::nullopt);
+    EnvironmentSettings settings;
+    QCOMPARE(gestureModifierOf(settings), GestureModifier::Alt);
+    settings.gesture_modifier = "Hyper";
+    QCOMPARE(gestureModifierOf(settings), GestureModifier::Alt);
+
+    // With Ctrl+Alt as the gesture key, its Control is no alternative drag.
+    setGestureModifier(GestureModifier::CtrlAlt);
+    QVERIFY(!gestureControlHeld(Qt::ControlModifier | Qt::AltModifier));
+    QVERIFY(gestureControlHeld(Qt::ControlModifier));
+    setGestureModifier(GestureModifier::Alt);
+    QVERIFY(gestureControlHeld(Qt::ControlModifier | Qt::AltModifier));
+}
+
+void DesktopPartsTest::theArrangeTakesTheChosenGestureKey_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("gesture");
+    const int alt = Qt::AltModifier, meta = Qt::MetaModifier, control = Qt::ControlModifier;
+    QTest::newRow("Alt: Alt") << int(GestureModifier::Alt) << alt << true;
+    QTest::newRow("Alt: Super is none") << int(GestureModifier::Alt) << meta << false;
+    QTest::newRow("Super: Super") << int(GestureModifier::Super) << meta << true;
+    QTest::newRow("Super: Alt is none") << int(GestureModifier::Super) << alt << false;
+    QTest::newRow("Ctrl+Alt: both") << int(GestureModifier::CtrlAlt) << (alt | control) << true;
+    QTest::newRow("Ctrl+Alt: Alt alone is none") << int(GestureModifier::CtrlAlt) << alt << false;
+}
+
+// The gesture's Alt on the bar ruler sets the song's length there.
+void DesktopPartsTest::theArrangeTakesTheChosenGestureKey() {
+    QFETCH(int, setting);
+    QFETCH(int, held);
+    QFETCH(bool, gesture);
+    setGestureModifier(static_cast<GestureModifier>(setting));
+    test::TestProject song;
+    newProject(song.project);
+    trelvo::gui::ArrangeView view{song.project};
+    view.resize(1280, 800);
+    const int length = song.project.songLength;
+    // 1280 x 800: beats of 8 pixels from x 162, the bar ruler at y 65.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::KeyboardModifiers(held), {162 + 8 * 20 + 1, 65});
+    setGestureModifier(GestureModifier::Alt);
+    QCOMPARE(song.project.songLength != length, gesture);
 }
 
 QTEST_MAIN(DesktopPartsTest)

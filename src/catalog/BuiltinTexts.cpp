@@ -298,6 +298,26 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {289, "Triplet"},
     // Added here: the sequence commands are refused while the player runs.
     {290, "Sequences cannot be changed while the song is playing"},
+    // Added here: the tooltips of the image buttons, switches, sliders and displays.
+    {430, "Previous text marker"},
+    {431, "Next text marker"},
+    {432, "Stop; pressed again: back to the loop start or to the beginning"},
+    {433, "Play"},
+    {434, "Record into the active track"},
+    {435, "Metronome while recording"},
+    {436, "Metronome while playing"},
+    {437, "Loop between the loop markers"},
+    {438, "Follow the song position"},
+    {439, "MIDI thru of the active track's port"},
+    {440, "External sync"},
+    {441, "Scroll along the song"},
+    {442, "Scroll through the tracks"},
+    {443, "Zoom"},
+    {444, "Track height"},
+    {445, "Go to a text marker"},
+    {446, "Song position as time and as bar | beat | sixteenth"},
+    {447, "Song, edit position, active track and selection: click a value to change it"},
+    {448, "Overview of the whole song"},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -13,11 +14,13 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "gui/arrange/ArrangeFollow.h"
 #include "gui/arrange/ArrangeRulerPainter.h"
 #include "gui/draw/ImageLibrary.h"
+#include "gui/draw/CatalogQString.h"
 #include "gui/draw/DeviceImage.h"
 #include "gui/draw/GestureKeys.h"
 #include "gui/draw/DrawingPrimitives.h"
@@ -66,16 +69,21 @@ ArrangeView::ArrangeView(Project& project, QWidget* parent)
 
     horizontal_ = new QScrollBar(Qt::Horizontal, this);
     horizontal_->setAccessibleName(QStringLiteral("Beats"));
+    horizontal_->setToolTip(catalogQString(441));
     vertical_ = new QScrollBar(Qt::Vertical, this);
     vertical_->setAccessibleName(QStringLiteral("Tracks"));
+    vertical_->setToolTip(catalogQString(442));
     zoom_ = new QSlider(Qt::Horizontal, this);
     zoom_->setAccessibleName(QStringLiteral("Zoom"));
+    zoom_->setToolTip(catalogQString(443));
     zoom_->setRange(kMinZoom, kMaxZoom);
     height_ = new QSlider(Qt::Vertical, this);
     height_->setAccessibleName(QStringLiteral("Track height"));
+    height_->setToolTip(catalogQString(444));
     height_->setRange(kMinTrackHeight, kMaxTrackHeight);
     chooser_ = new QToolButton(this);
     chooser_->setAccessibleName(QStringLiteral("Text markers"));
+    chooser_->setToolTip(catalogQString(445));
     chooser_->setText(QStringLiteral("▾"));
     chooser_->setAutoRaise(true);
 
@@ -405,6 +413,19 @@ void ArrangeView::paintTop(QPainter& painter) {
 }
 
 // --- Painting -----------------------------------------------------------------------
+
+bool ArrangeView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QRect overview = layout().overviewRect();
+    if (overview.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), catalogQString(448), this, overview);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
 
 void ArrangeView::paintEvent(QPaintEvent* event) {
     if (!sameGeometry(cachedView_, project_.view) || cachedSize_ != size()) {

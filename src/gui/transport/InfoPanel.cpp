@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "gui/draw/CatalogQString.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/InfoPanelContent.h"
@@ -24,6 +25,7 @@ constexpr int kSubColumn = 22;
 InfoPanel::InfoPanel(Project& project, InfoPanelAsk& ask, QWidget* parent)
     : QWidget(parent), project_(project), ask_(ask) {
     setAccessibleName(QStringLiteral("Info panel"));
+    setToolTip(catalogQString(447));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kSize);
 }

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "gui/draw/CatalogQString.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "model/PositionText.h"
@@ -38,6 +39,7 @@ QString fromUtf8(std::string_view text) {
 PositionDisplays::PositionDisplays(const Project& project, QWidget* parent)
     : QWidget(parent), project_(project) {
     setAccessibleName(QStringLiteral("Song position"));
+    setToolTip(catalogQString(446));
     setAttribute(Qt::WA_OpaquePaintEvent);
     followColumnWidth();
     refreshPosition();

@@ -1,11 +1,22 @@
 // The desktop habits without a bus: messages that need no answer, the
 // sampler link's rules over a fake bus, and the paths of Open's URIs.
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <fstream>
 #include <QtTest>
 #include <vector>
 
 #include "gui/app/DesktopRegistration.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/ProgramShell.h"
+#include "gui/transport/ImageButton.h"
+#include "gui/transport/InfoPanel.h"
+#include "gui/transport/PositionDisplays.h"
+#include "gui/transport/TransportBar.h"
+#include "support/TemporaryFolder.h"
 #include "gui/arrange/ArrangeView.h"
 #include "gui/draw/GestureKeys.h"
 #include "project/ProjectReset.h"
@@ -65,6 +76,8 @@ private Q_SLOTS:
     void gestureModifierSettings();
     void theArrangeTakesTheChosenGestureKey_data();
     void theArrangeTakesTheChosenGestureKey();
+    void everyButtonSwitchSliderAndDisplayHasATooltip_data();
+    void everyButtonSwitchSliderAndDisplayHasATooltip();
 };
 
 void DesktopPartsTest::noticesWaitForTheWindowAndShowOnceWithoutBlocking() {
@@ -211,6 +224,56 @@ void DesktopPartsTest::theArrangeTakesTheChosenGestureKey() {
     QTest::mouseClick(&view, Qt::LeftButton, Qt::KeyboardModifiers(held), {162 + 8 * 20 + 1, 65});
     setGestureModifier(GestureModifier::Alt);
     QCOMPARE(song.project.songLength != length, gesture);
+}
+
+void DesktopPartsTest::everyButtonSwitchSliderAndDisplayHasATooltip_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("follow");
+    QTest::newRow("English") << "" << "Play" << "Follow the song position";
+    QTest::newRow("German") << "de" << "Abspielen" << "Der Songposition folgen";
+}
+
+void DesktopPartsTest::everyButtonSwitchSliderAndDisplayHasATooltip() {
+    QFETCH(QString, language);
+    QFETCH(QString, play);
+    QFETCH(QString, follow);
+    test::TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "progdir/System");
+    std::ofstream(folder / "progdir/System/environment.config") << "soundfont=\n";
+    const std::filesystem::path installed = qEnvironmentVariable("TRELVO_PROGDIR").toStdString();
+    for (const char* part : {"Graphics", "Catalogs"})
+        std::filesystem::create_directory_symlink(installed / "System" / part, folder / "progdir/System" / part);
+    const std::string chosen = language.toStdString();
+    ShellOptions options{ProgramPaths(folder / "progdir", folder / "user"),
+                         [chosen](std::string_view name) -> std::optional<std::string> {
+                             if (name == "LANG" && !chosen.empty()) return chosen + "_DE.UTF-8";
+                             return std::nullopt;
+                         },
+                         std::nullopt, "internal", std::chrono::milliseconds(0)};
+    ProgramShell shell(std::move(options));
+    QSignalSpy opened(&shell, &ProgramShell::mainWindowOpened);
+    shell.start();
+    QVERIFY(opened.count() == 1 || opened.wait(5000));
+    MainWindow* window = shell.mainWindow();
+
+    QStringList untipped;
+    int controls = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<ImageButton*>(widget) != nullptr ||
+                             qobject_cast<QAbstractSlider*>(widget) != nullptr ||
+                             qobject_cast<QToolButton*>(widget) != nullptr ||
+                             qobject_cast<PositionDisplays*>(widget) != nullptr ||
+                             qobject_cast<InfoPanel*>(widget) != nullptr;
+        if (!control || !widget->isVisibleTo(window)) continue;
+        ++controls;
+        if (widget->toolTip().isEmpty())
+            untipped << QString("%1 %2").arg(widget->metaObject()->className(), widget->accessibleName());
+    }
+    QCOMPARE(untipped, QStringList());
+    QVERIFY(controls >= 11 + 4 + 1 + 2);  // buttons and switches, sliders, chooser, displays
+    QCOMPARE(window->transportBar().button(TransportButton::Play)->toolTip(), play);
+    QCOMPARE(window->transportBar().button(TransportButton::Follow)->toolTip(), follow);
 }
 
 QTEST_MAIN(DesktopPartsTest)

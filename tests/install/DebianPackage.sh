@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build's install rules and checks its
-# file list and its declared dependencies.
+# file list, its declared dependencies and that what it unpacks runs.
 #   DebianPackage.sh BUILD-DIR
 set -euo pipefail
 build=$1
@@ -29,5 +29,12 @@ for needed in libqt6widgets6 libqt6dbus6 libjack libfluidsynth qt6-qpa-plugins t
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = trelvo ] || fail "package name"
+
+# What the package unpacks to runs: trelvo-cli finds the System folder
+# beside its bin/ folder and lists the instruments there.
+dpkg-deb -x "$deb" "$work/root"
+XDG_CONFIG_HOME=$work/config "$work/root/usr/bin/trelvo-cli" instruments >"$work/instruments.json" \
+  || fail "the packaged trelvo-cli does not run"
+grep -q '"name"' "$work/instruments.json" || fail "the packaged trelvo-cli finds no instruments"
 echo "package ok: $(basename "$deb")"
 echo "Depends: $depends"

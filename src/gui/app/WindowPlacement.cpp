@@ -17,17 +17,18 @@ int ownScreenIndex(const EnvironmentSettings& settings, int screenCount) {
 }
 
 QRect desktopMainBox(const WindowBox& slot, const QRect& available, const QSize& minimum) {
-    if (slot == initialWindowBox(WindowSlot::Main) && available.isValid()) {
+    const WindowBox initial = initialWindowBox(WindowSlot::Main);
+    if (slot.top == -1 && available.isValid()) {
         // Nothing stored: two thirds of the area, centred, never below the
-        // stored default size or the window's minimum.
-        const QSize size(std::max({available.width() * 2 / 3, int{slot.width}, minimum.width()}),
-                         std::max({available.height() * 2 / 3, int{slot.height}, minimum.height()}));
+        // initial box's size or the window's minimum.
+        const QSize size(std::max({available.width() * 2 / 3, int{initial.width}, minimum.width()}),
+                         std::max({available.height() * 2 / 3, int{initial.height}, minimum.height()}));
         QRect box(QPoint(0, 0), size);
         box.moveCenter(available.center());
         box.moveTopLeft(QPoint(std::max(box.left(), available.left()), std::max(box.top(), available.top())));
         return box;
     }
-    const int top = slot.top == -1 ? available.top() : slot.top;
+    const int top = slot.top == -1 ? available.top() : slot.top;  // no screen to centre on
     const int width = std::max<int>(slot.width, minimum.width());
     const int height = std::max<int>(slot.height, minimum.height());
     return {std::max<int>(slot.left, available.left()), std::max(top, available.top()), width,

@@ -22,11 +22,11 @@ MainWindowMode mainWindowMode(const EnvironmentSettings& settings);
 // from 1; 0 or a screen that is not there means the primary one.
 int ownScreenIndex(const EnvironmentSettings& settings, int screenCount);
 
-// The outer box of the desktop window from slot 0. With nothing stored (the
-// slot's initial box) it is centred on the available area at two thirds of
-// its size, at least the initial 640 x 480 and the minimum. Otherwise a top
-// of -1 places it just below the top of the available area; the size is kept
-// to at least the minimum and the box to the available area's left and top.
+// The outer box of the desktop window from slot 0. With nothing stored (a
+// top of -1) it is centred on the available area at two thirds of its size,
+// at least the initial 640 x 480 and the minimum. A stored box keeps its
+// size, at least the minimum, and stays right of and below the available
+// area's left and top.
 QRect desktopMainBox(const WindowBox& slot, const QRect& available, const QSize& minimum);
 
 // The box a window's outer geometry is stored as.

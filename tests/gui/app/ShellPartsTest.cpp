@@ -311,8 +311,9 @@ void ShellPartsTest::placement() {
     QCOMPARE(desktopMainBox({0, -1, 640, 480}, QRect(0, 24, 1920, 1056), minimum),
              QRect(320, 200, 1280, 704));
     QCOMPARE(desktopMainBox({0, -1, 640, 480}, QRect(0, 0, 800, 600), minimum), QRect(80, 60, 640, 480));
-    // A stored top of -1 opens just below the desktop's top bar; sizes keep the minimum.
-    QCOMPARE(desktopMainBox({5, -1, 700, 500}, available, minimum), QRect(5, 24, 700, 500));
+    // A top of -1 is no stored box, whatever the rest says; a stored box
+    // keeps at least the minimum.
+    QCOMPARE(desktopMainBox({5, -1, 700, 500}, available, minimum), QRect(213, 153, 853, 517));
     QCOMPARE(desktopMainBox({10, 100, 300, 100}, available, minimum), QRect(10, 100, 615, 240));
 }
 

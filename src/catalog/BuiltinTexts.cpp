@@ -318,6 +318,7 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {446, "Song position as time and as bar | beat | sixteenth"},
     {447, "Song, edit position, active track and selection: click a value to change it"},
     {448, "Overview of the whole song"},
+    {449, "gesture_modifier=%s is none of Alt, Super and Ctrl+Alt: the gestures take Alt"},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "catalog/MessageFormat.h"
 #include "editing/QuantizePopup.h"
 #include "files/SongFiles.h"
 #include "files/SmfImport.h"
@@ -90,6 +91,8 @@ void ProgramShell::start() {
     // The catalog before any thread that might show a text starts.
     catalog_ = std::make_unique<ScopedCatalog>(
         loadUserCatalog(options_.paths, options_.environment));
+    if (!parseGestureModifier(settings_.gesture_modifier))
+        notices_.showMessage(formatMessage(catalogText(449), {settings_.gesture_modifier}));
 
     if (!services_.startPlayer(settings_.player_priority))
         requester_.showMessage(catalogText(64));

@@ -34,6 +34,10 @@ using namespace trelvo::gui;
 
 namespace {
 
+// How long a program started here may take to register or end: long enough
+// for a sanitizer build on a busy two-core machine.
+constexpr int kProcessWait = 20000;
+
 // Notes any modal question and answers it with the button `label`.
 struct QuestionWatch {
     explicit QuestionWatch(QString label) : label_(std::move(label)) {
@@ -148,7 +152,7 @@ bool nameOwned(const QString& name) {
 void stopSampler(const QStringList& lines) {
     for (const QString& line : lines)
         if (line.startsWith("start ")) ::kill(line.mid(6).toInt(), SIGTERM);
-    QTRY_VERIFY(!nameOwned("org.trelvo.Korvane"));
+    QTRY_VERIFY_WITH_TIMEOUT(!nameOwned("org.trelvo.Korvane"), kProcessWait);
 }
 
 }  // namespace
@@ -174,7 +178,7 @@ void DesktopBusTest::aSecondStartHandsItsFileOverAndExits() {
     QuestionWatch questions("No");
 
     std::unique_ptr<QProcess> second(startProgram(TRELVO_PROGRAM, {QString::fromStdString(files.midi.string())}));
-    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, kProcessWait);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QTRY_COMPARE(first.shell->project().trackCount, files.tracks);
@@ -183,7 +187,7 @@ void DesktopBusTest::aSecondStartHandsItsFileOverAndExits() {
     // Without a file the running program only comes forward.
     first.window()->showMinimized();
     std::unique_ptr<QProcess> third(startProgram(TRELVO_PROGRAM, {}));
-    QTRY_COMPARE_WITH_TIMEOUT(third->state(), QProcess::NotRunning, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(third->state(), QProcess::NotRunning, kProcessWait);
     QCOMPARE(third->exitCode(), 0);
     QTRY_VERIFY(!first.window()->isMinimized());
     QCOMPARE(questions.asked, QStringList());
@@ -247,7 +251,7 @@ void DesktopBusTest::quitAsksAndForceQuitDoesNot() {
 void DesktopBusTest::aSamplerThatIsNotRunningIsStartedAndSentTheProjectOnce() {
     Files files;
     RegisteredShell shell(files, files.linked);
-    QTRY_COMPARE(files.samplerLines().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(files.samplerLines().size(), 2, kProcessWait);
     const QStringList lines = files.samplerLines();
     QVERIFY(lines[0].startsWith("start "));
     QCOMPARE(lines[1], files.samplerProjectUri());
@@ -256,7 +260,7 @@ void DesktopBusTest::aSamplerThatIsNotRunningIsStartedAndSentTheProjectOnce() {
     // A later registration of the sampler sends nothing more.
     stopSampler(lines);
     std::unique_ptr<QProcess> again(startProgram(TRELVO_FAKE_SAMPLER, {}));
-    QTRY_COMPARE(files.samplerLines().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(files.samplerLines().size(), 3, kProcessWait);
     QTest::qWait(300);
     QCOMPARE(files.samplerLines().filter("open ").size(), 1);
     again->terminate();
@@ -266,9 +270,9 @@ void DesktopBusTest::aSamplerThatIsNotRunningIsStartedAndSentTheProjectOnce() {
 void DesktopBusTest::aRunningSamplerGetsOneMessageAndNothingStarts() {
     Files files;
     std::unique_ptr<QProcess> sampler(startProgram(TRELVO_FAKE_SAMPLER, {}));
-    QTRY_VERIFY(nameOwned("org.trelvo.Korvane"));
+    QTRY_VERIFY_WITH_TIMEOUT(nameOwned("org.trelvo.Korvane"), kProcessWait);
     RegisteredShell shell(files, files.linked);
-    QTRY_COMPARE(files.samplerLines().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(files.samplerLines().size(), 2, kProcessWait);
     QTest::qWait(300);
     const QStringList lines = files.samplerLines();
     QCOMPARE(lines.size(), 2);
@@ -295,14 +299,14 @@ void DesktopBusTest::otherNamesAreNoSamplerAndTheLinkWaits() {
     std::vector<std::unique_ptr<QProcess>> others;
     for (const char* name : {"org.other.Korvane", "org.trelvo.KorvaneLite"}) {
         others.emplace_back(startProgram(TRELVO_FAKE_SAMPLER, {name}));
-        QTRY_VERIFY(nameOwned(name));
+        QTRY_VERIFY_WITH_TIMEOUT(nameOwned(name), kProcessWait);
     }
     QTest::qWait(300);
     QCOMPARE(files.samplerLines().filter("open ").size(), 0);
     QVERIFY(shell.shell->samplerLink()->pending());
     // The sampler itself, registering later in the run, gets the project.
     others.emplace_back(startProgram(TRELVO_FAKE_SAMPLER, {}));
-    QTRY_COMPARE(files.samplerLines().filter("open "), QStringList{files.samplerProjectUri()});
+    QTRY_COMPARE_WITH_TIMEOUT(files.samplerLines().filter("open "), QStringList{files.samplerProjectUri()}, kProcessWait);
     QTRY_VERIFY(!shell.shell->samplerLink()->pending());
     QCOMPARE(questions.asked, QStringList());
     for (auto& other : others) {

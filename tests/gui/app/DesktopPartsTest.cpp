@@ -62,6 +62,28 @@ public:
     std::vector<std::function<void(bool)>> answers;
 };
 
+// The program with an environment file of `config`, in the language of
+// `language` ("" for English), its main window open.
+std::unique_ptr<ProgramShell> startShell(const test::TemporaryFolder& folder, const std::string& config,
+                                         const std::string& language) {
+    std::filesystem::create_directories(folder / "progdir/System");
+    std::ofstream(folder / "progdir/System/environment.config") << config;
+    const std::filesystem::path installed = qEnvironmentVariable("TRELVO_PROGDIR").toStdString();
+    for (const char* part : {"Graphics", "Catalogs"})
+        std::filesystem::create_directory_symlink(installed / "System" / part, folder / "progdir/System" / part);
+    ShellOptions options{ProgramPaths(folder / "progdir", folder / "user"),
+                         [language](std::string_view name) -> std::optional<std::string> {
+                             if (name == "LANG" && !language.empty()) return language + "_DE.UTF-8";
+                             return std::nullopt;
+                         },
+                         std::nullopt, "internal", std::chrono::milliseconds(0)};
+    auto shell = std::make_unique<ProgramShell>(std::move(options));
+    QSignalSpy opened(shell.get(), &ProgramShell::mainWindowOpened);
+    shell->start();
+    if (opened.count() == 0 && !opened.wait(5000)) return nullptr;
+    return shell;
+}
+
 }  // namespace
 
 class DesktopPartsTest : public QObject {
@@ -78,6 +100,7 @@ private Q_SLOTS:
     void theArrangeTakesTheChosenGestureKey();
     void everyButtonSwitchSliderAndDisplayHasATooltip_data();
     void everyButtonSwitchSliderAndDisplayHasATooltip();
+    void anUnknownGestureKeyIsReportedAndAltTaken();
 };
 
 void DesktopPartsTest::noticesWaitForTheWindowAndShowOnceWithoutBlocking() {
@@ -239,23 +262,9 @@ void DesktopPartsTest::everyButtonSwitchSliderAndDisplayHasATooltip() {
     QFETCH(QString, play);
     QFETCH(QString, follow);
     test::TemporaryFolder folder;
-    std::filesystem::create_directories(folder / "progdir/System");
-    std::ofstream(folder / "progdir/System/environment.config") << "soundfont=\n";
-    const std::filesystem::path installed = qEnvironmentVariable("TRELVO_PROGDIR").toStdString();
-    for (const char* part : {"Graphics", "Catalogs"})
-        std::filesystem::create_directory_symlink(installed / "System" / part, folder / "progdir/System" / part);
-    const std::string chosen = language.toStdString();
-    ShellOptions options{ProgramPaths(folder / "progdir", folder / "user"),
-                         [chosen](std::string_view name) -> std::optional<std::string> {
-                             if (name == "LANG" && !chosen.empty()) return chosen + "_DE.UTF-8";
-                             return std::nullopt;
-                         },
-                         std::nullopt, "internal", std::chrono::milliseconds(0)};
-    ProgramShell shell(std::move(options));
-    QSignalSpy opened(&shell, &ProgramShell::mainWindowOpened);
-    shell.start();
-    QVERIFY(opened.count() == 1 || opened.wait(5000));
-    MainWindow* window = shell.mainWindow();
+    std::unique_ptr<ProgramShell> shell = startShell(folder, "soundfont=\n", language.toStdString());
+    QVERIFY(shell && shell->mainWindow() != nullptr);
+    MainWindow* window = shell->mainWindow();
 
     QStringList untipped;
     int controls = 0;
@@ -274,6 +283,19 @@ void DesktopPartsTest::everyButtonSwitchSliderAndDisplayHasATooltip() {
     QVERIFY(controls >= 11 + 4 + 1 + 2);  // buttons and switches, sliders, chooser, displays
     QCOMPARE(window->transportBar().button(TransportButton::Play)->toolTip(), play);
     QCOMPARE(window->transportBar().button(TransportButton::Follow)->toolTip(), follow);
+}
+
+void DesktopPartsTest::anUnknownGestureKeyIsReportedAndAltTaken() {
+    test::TemporaryFolder folder;
+    setGestureModifier(GestureModifier::Super);
+    std::unique_ptr<ProgramShell> shell = startShell(folder, "soundfont=\ngesture_modifier=Hyper\n", "");
+    QVERIFY(shell != nullptr);
+    QCOMPARE(gestureModifier(), GestureModifier::Alt);
+    const QList<QMessageBox*> notices = shell->notices().openBoxes();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.front()->text(),
+             QString("gesture_modifier=Hyper is none of Alt, Super and Ctrl+Alt: the gestures take Alt"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 QTEST_MAIN(DesktopPartsTest)

@@ -92,7 +92,8 @@ void ToolWindows::open(int commandCode, QWidget* above) {
         tool->move(box.left, box.top);
         tool->resize(box.width, box.height);
     } else {
-        tool->move(box.left, std::max<int>(box.top, 0));
+        const QRect main = above != nullptr ? above->frameGeometry() : QRect();
+        tool->move(slot == WindowSlot::Mixer ? mixerDefaultPlace(main) : dialogDefaultPlace(box, main));
     }
     open_[commandCode] = std::move(entry);
     tool->show();
@@ -104,12 +105,13 @@ void ToolWindows::openEditor(const Project& project, const Sequence& sequence, Q
         QWidget* window = stripWindow(above, QStringLiteral("editorWindow"), bar);
         editor_ = Open{window, std::make_unique<MenuActions>(MenuStrip::Editor, *bar, pick_)};
         const WindowBox box = positions_[WindowSlot::Editor];
-        window->resize(480, 300);
         if (positions_.hasSavedBox(WindowSlot::Editor)) {
             window->move(box.left, box.top);
             window->resize(box.width, box.height);
         } else {
-            window->move(box.left, std::max<int>(box.top, 0));
+            const QRect placed = editorDefaultBox(above != nullptr ? above->frameGeometry() : QRect(0, 0, 560, 340));
+            window->move(placed.topLeft());
+            window->resize(placed.size());
         }
     }
     edited_ = &sequence;

@@ -35,6 +35,19 @@ QRect desktopMainBox(const WindowBox& slot, const QRect& available, const QSize&
             height};
 }
 
+QRect editorDefaultBox(const QRect& mainOuter) {
+    return {mainOuter.left() + 80, mainOuter.top() + 40, std::max(mainOuter.width() - 160, 400),
+            std::max(mainOuter.height() - 80, 300)};
+}
+
+QPoint mixerDefaultPlace(const QRect& mainOuter) {
+    return mainOuter.topLeft() + QPoint(80, 40);
+}
+
+QPoint dialogDefaultPlace(const WindowBox& slot, const QRect& mainOuter) {
+    return mainOuter.topLeft() + QPoint(slot.left, std::max<int>(slot.top, 0));
+}
+
 WindowBox windowBoxOf(const QRect& outer) {
     auto clamp16 = [](int value) {
         return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));

@@ -29,6 +29,16 @@ int ownScreenIndex(const EnvironmentSettings& settings, int screenCount);
 // area's left and top.
 QRect desktopMainBox(const WindowBox& slot, const QRect& available, const QSize& minimum);
 
+// Where the other windows open when their slot holds no box, from the main
+// window's outer box: the editor 80 right of and 40 below its corner, 160
+// narrower (at least 400) and 80 lower (at least 300); the mixer at the same
+// corner, at its natural size; the dialogs at their slot's left and top
+// taken from the main window's corner rather than the screen's, so that
+// they open beside a main window that is centred on a large screen.
+QRect editorDefaultBox(const QRect& mainOuter);
+QPoint mixerDefaultPlace(const QRect& mainOuter);
+QPoint dialogDefaultPlace(const WindowBox& slot, const QRect& mainOuter);
+
 // The box a window's outer geometry is stored as.
 WindowBox windowBoxOf(const QRect& outer);
 

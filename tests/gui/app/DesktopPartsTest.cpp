@@ -12,6 +12,7 @@
 #include "gui/app/DesktopRegistration.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ProgramShell.h"
+#include "gui/app/WindowPlacement.h"
 #include "gui/transport/ImageButton.h"
 #include "gui/transport/InfoPanel.h"
 #include "gui/transport/PositionDisplays.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void everyButtonSwitchSliderAndDisplayHasATooltip_data();
     void everyButtonSwitchSliderAndDisplayHasATooltip();
     void anUnknownGestureKeyIsReportedAndAltTaken();
+    void otherWindowsOpenBesideTheMainWindow();
 };
 
 void DesktopPartsTest::noticesWaitForTheWindowAndShowOnceWithoutBlocking() {
@@ -296,6 +298,16 @@ void DesktopPartsTest::anUnknownGestureKeyIsReportedAndAltTaken() {
     QCOMPARE(notices.front()->text(),
              QString("gesture_modifier=Hyper is none of Alt, Super and Ctrl+Alt: the gestures take Alt"));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void DesktopPartsTest::otherWindowsOpenBesideTheMainWindow() {
+    // A main window centred on a 1920 x 1080 screen.
+    const QRect main(320, 200, 1280, 704);
+    QCOMPARE(editorDefaultBox(main), QRect(400, 240, 1120, 624));
+    // The editor keeps at least 400 x 300 beside a small main window.
+    QCOMPARE(editorDefaultBox(QRect(10, 20, 500, 320)), QRect(90, 60, 400, 300));
+    QCOMPARE(mixerDefaultPlace(main), QPoint(400, 240));
+    QCOMPARE(dialogDefaultPlace(initialWindowBox(WindowSlot::Environment), main), QPoint(340, 230));
 }
 
 QTEST_MAIN(DesktopPartsTest)

@@ -298,6 +298,23 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {289, "Triplet"},
     // Added here: the sequence commands are refused while the player runs.
     {290, "Sequences cannot be changed while the song is playing"},
+    // Added here: the labels of the settings and choice windows that had none,
+    // and the answer to a SoundFont that does not load.
+    {340, "Port Latency (ms)"},
+    {341, "Project File"},
+    {342, "Bank"},
+    {343, "Prog"},
+    {344, "24 fps - Film"},
+    {345, "25 fps - TV PAL (EBU)"},
+    {346, "30 fps - TV NTSC (SMPTE)"},
+    {347, "MIDI Input"},
+    {348, "Built-in Synth"},
+    {349, "SoundFont"},
+    {350, "Poly Press"},
+    {351, "Chan Press"},
+    {352, "Pitch Bend"},
+    {353, "Frame Rate"},
+    {354, "The SoundFont %s could not be loaded:\n%s\nThe built-in synth keeps the one it has."},
     // Added here: the tooltips of the image buttons, switches, sliders and displays.
     {430, "Previous text marker"},
     {431, "Next text marker"},

@@ -74,4 +74,20 @@ KeyCommand mainWindowKey(PlainKey key, KeyboardLayout layout, bool shift) {
     return layout == KeyboardLayout::Pc ? pcKey(key) : classicKey(key);
 }
 
+bool isTransportAction(KeyAction action) {
+    switch (action) {
+        case KeyAction::LocateToTextMarker:
+        case KeyAction::StartRecording:
+        case KeyAction::StartPlayback:
+        case KeyAction::TogglePlayback:
+        case KeyAction::StopOrRewind:
+        case KeyAction::LocateBy:
+        case KeyAction::NextTextMarker:
+        case KeyAction::PreviousTextMarker:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace trelvo::gui

@@ -39,6 +39,10 @@ struct KeyCommand {
 // The two layouts of the keyboard_type setting.
 enum class KeyboardLayout { Classic = 0, Pc = 1 };
 
+// Whether an action moves the transport (play, record, stop, locate): the
+// keys that reach it from the tool windows too.
+bool isTransportAction(KeyAction action);
+
 // The command of a key in a layout; Shift changes only the cursor keys.
 KeyCommand mainWindowKey(PlainKey key, KeyboardLayout layout, bool shift);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -24,6 +25,9 @@
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/GestureKeys.h"
 #include "gui/draw/TitleWindow.h"
+#include "gui/instruments/ProgramChoice.h"
+#include "gui/settings/EnvironmentWindow.h"
+#include "gui/settings/ProjectSettingsWindow.h"
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/InfoPanel.h"
 #include "gui/transport/TransportBar.h"
@@ -40,6 +44,7 @@
 #include "model/SequenceSelection.h"
 #include "platform/midi/RouterChoice.h"
 #include "platform/midi/SyncChoice.h"
+#include "platform/synth/SynthCore.h"
 #include "platform/synth/SynthRouter.h"
 #include "settings/EnvironmentConfig.h"
 #include "settings/GestureModifier.h"
@@ -65,7 +70,12 @@ ProgramShell::ProgramShell(ShellOptions options)
       project_(requester_, observer_),
       services_(project_, clock_),
       files_{project_, fileRequester_, settings_, options_.paths},
-      commands_{project_, files_, services_.links(), *this} {}
+      commands_{project_, files_, services_.links(), *this} {
+    // The info panel's program line opens the program choice above the main window.
+    popups_.setProgramChoice([this](QPoint, Project& project, int track) {
+        return chooseTrackProgram(mainWindow_.get(), project, track);
+    });
+}
 
 ProgramShell::~ProgramShell() {
     shutDown();
@@ -262,6 +272,9 @@ void ProgramShell::openMainWindowNow() {
         MainWindow::Panels{*transport_, images_, popups_});
     tools_ = std::make_unique<ToolWindows>(
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
+    tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
+    tools_->setKeyRelay([this](const QKeyEvent& event) { return relayTransportKey(event); });
+    mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -364,6 +377,90 @@ void ProgramShell::showAbout() {
 
 void ProgramShell::openToolWindow(int commandCode) {
     if (tools_) tools_->open(commandCode, mainWindow_.get());
+}
+
+// The transport keys of the main window work from the tool windows too.
+bool ProgramShell::relayTransportKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+    const std::optional<PlainKey> key = plainKeyOf(event.key());
+    if (!key) return false;
+    const auto layout = static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1);
+    const KeyCommand command = mainWindowKey(*key, layout, (mods & Qt::ShiftModifier) != 0);
+    if (!isTransportAction(command.action)) return false;
+    runKeyCommand(commands_, command);
+    return true;
+}
+
+QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
+    if (commandCode == code::kEnvironment) return makeEnvironmentWindow(above);
+    if (commandCode != code::kSettings) return nullptr;
+    ProjectSettingsLinks links;
+    // The clusters as the service lists them now; later ones need a reopening.
+    links.clusters = services_.clusters();
+    links.files = &fileRequester_;
+    links.relinkPorts = [this](bool namesChanged) {
+        // Closing at quit: the links are going anyway.
+        if (shutDown_ || quitFlag_) return;
+        // The links change under the player only while it is stopped; a
+        // song playing on the same ports plays on.
+        if (project_.playerRunning()) {
+            if (!namesChanged) return;
+            stopPlayback(project_, services_.links());
+        }
+        relinkPorts();
+    };
+    links.positionDisplaysChanged = [this] {
+        if (mainWindow_) mainWindow_->refreshPosition();
+    };
+    links.openSamplerProject = [this](const std::string& path) {
+        if (samplerLink_ && !shutDown_) samplerLink_->openSamplerProject(path);
+    };
+    return new ProjectSettingsWindow(project_, positions_, std::move(links), above);
+}
+
+QWidget* ProgramShell::makeEnvironmentWindow(QWidget* above) {
+    EnvironmentLinks links;
+    links.files = &fileRequester_;
+    links.requester = &requester_;
+    links.screens = desktopScreens();
+    links.primaryScreen = primaryScreenIndex();
+    links.soundFontLoads = [](const std::string& soundFont, std::string& failure) {
+        SynthSetup setup;
+        setup.soundFont = soundFont;
+        return SynthCore::create(setup, failure) != nullptr;
+    };
+    links.save = [this](const EnvironmentSettings& settings) {
+        (void)writeEnvironmentConfig(settings, options_.paths);
+    };
+    links.applied = [this](bool screenChanged) { applyEnvironment(screenChanged); };
+    return new EnvironmentWindow(settings_, positions_, std::move(links), above);
+}
+
+// What acts at once; the priorities, the SysEx buffer and the SoundFont wait
+// for the next start, when the threads and the MIDI services are made.
+void ProgramShell::applyEnvironment(bool screenChanged) {
+    if (!mainWindow_) return;
+    mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
+    mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    // The main window goes with the environment window that asked: after it
+    // has closed, from the loop.
+    if (screenChanged) QTimer::singleShot(0, this, [this] { reopenMainWindow(); });
+}
+
+void ProgramShell::reopenMainWindow() {
+    if (!mainWindow_ || quitFlag_) return;
+    // The song, the player and the links stay; the windows and their
+    // resources are made again for the new screen.
+    tools_->closeAll();
+    observer_.setMainWindow(nullptr);
+    requester_.setParent(nullptr);
+    fileRequester_.setParent(nullptr);
+    tools_.reset();
+    mainWindow_.reset();
+    transport_.reset();
+    images_ = ImageLibrary(options_.paths);
+    openMainWindowNow();
 }
 
 void ProgramShell::snapshotAllWindows() {

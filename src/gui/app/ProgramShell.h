@@ -24,6 +24,7 @@
 #include "settings/EnvironmentSettings.h"
 #include "settings/WindowPositions.h"
 
+class QKeyEvent;
 class QSocketNotifier;
 class QWidget;
 
@@ -104,6 +105,11 @@ Q_SIGNALS:
 private:
     void showAbout() override;
     void openToolWindow(int commandCode) override;
+    QWidget* makeToolWindow(int commandCode, QWidget* above);
+    bool relayTransportKey(const QKeyEvent& event);
+    QWidget* makeEnvironmentWindow(QWidget* above);
+    void applyEnvironment(bool screenChanged);
+    void reopenMainWindow();
     void snapshotAllWindows() override;
     int askQuantizeGrid() override;
     void setBusy(bool busy) override;

@@ -1,5 +1,6 @@
 #include "gui/app/ToolWindows.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -52,6 +53,24 @@ QString editorTitle(const Project& project, const Sequence& sequence) {
     return QString::fromStdString(title);
 }
 
+// Hands the keys that reach a tool window itself, none of its controls
+// having taken them, to the relay.
+class KeyWatcher final : public QObject {
+public:
+    explicit KeyWatcher(const ToolWindows::KeyRelay& relay) : relay_(relay) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !relay_) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow()) return false;
+        return relay_(*static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    const ToolWindows::KeyRelay& relay_;
+};
+
 }  // namespace
 
 ToolWindows::~ToolWindows() {
@@ -68,6 +87,11 @@ WindowSlot ToolWindows::slotOf(int commandCode) {
     }
 }
 
+void ToolWindows::watchKeys(QWidget& window) {
+    if (!keyWatcher_) keyWatcher_ = std::make_unique<KeyWatcher>(keyRelay_);
+    window.installEventFilter(keyWatcher_.get());
+}
+
 QWidget* ToolWindows::window(int commandCode) const {
     const auto found = open_.find(commandCode);
     return found == open_.end() ? nullptr : found->second.window.data();
@@ -77,6 +101,17 @@ void ToolWindows::open(int commandCode, QWidget* above) {
     if (QWidget* shown = window(commandCode)) {
         shown->raise();
         shown->activateWindow();
+        return;
+    }
+    if (QWidget* made = maker_ ? maker_(commandCode, above) : nullptr) {
+        auto* bar = new QMenuBar(made);
+        bar->setNativeMenuBar(false);
+        if (made->layout() != nullptr) made->layout()->setMenuBar(bar);
+        open_[commandCode] = Open{made, std::make_unique<MenuActions>(MenuStrip::Tool, *bar, pick_)};
+        watchKeys(*made);
+        made->show();
+        made->raise();
+        made->activateWindow();
         return;
     }
     // A tool window of the main window's: it stays above it, also on the
@@ -96,6 +131,7 @@ void ToolWindows::open(int commandCode, QWidget* above) {
         tool->move(slot == WindowSlot::Mixer ? mixerDefaultPlace(main) : dialogDefaultPlace(box, main));
     }
     open_[commandCode] = std::move(entry);
+    watchKeys(*tool);
     tool->show();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +15,8 @@ class Project;
 struct Sequence;
 }  // namespace trelvo
 
+class QKeyEvent;
+
 namespace trelvo::gui {
 
 // The tool windows of the Program and Project menus (environment, project
@@ -23,9 +26,19 @@ namespace trelvo::gui {
 // window of the same kind, with the editor's strip, showing one sequence.
 class ToolWindows {
 public:
+    // Builds the window of a command, placed at its box, with a layout whose
+    // menu bar slot is free for the tool strip; none leaves the empty window.
+    using WindowMaker = std::function<QWidget*(int commandCode, QWidget* above)>;
+
     ToolWindows(MenuActions::Pick pick, WindowPositions& positions)
         : pick_(std::move(pick)), positions_(positions) {}
     ~ToolWindows();
+
+    void setWindowMaker(WindowMaker maker) { maker_ = std::move(maker); }
+    // A key no control of a tool window took; true when it was used.
+    using KeyRelay = std::function<bool(const QKeyEvent&)>;
+    void setKeyRelay(KeyRelay relay) { keyRelay_ = std::move(relay); }
+    void watchKeys(QWidget& window);
 
     void open(int commandCode, QWidget* above);
     QWidget* window(int commandCode) const;
@@ -50,6 +63,9 @@ private:
     };
     MenuActions::Pick pick_;
     WindowPositions& positions_;
+    WindowMaker maker_;
+    KeyRelay keyRelay_;
+    std::unique_ptr<QObject> keyWatcher_;  // removed from the windows when it goes
     std::map<int, Open> open_;
     Open editor_;
     const Sequence* edited_ = nullptr;

@@ -6,7 +6,8 @@
 
 namespace trelvo {
 
-enum class FileRequestMode { Load, Save };
+// Folder: a folder is chosen rather than a file.
+enum class FileRequestMode { Load, Save, Folder };
 
 // What a file requester is asked to show.
 struct FileRequest {

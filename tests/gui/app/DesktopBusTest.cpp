@@ -24,7 +24,10 @@
 #include "gui/app/DesktopRegistration.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ProgramShell.h"
+#include "gui/app/MenuTable.h"
 #include "gui/app/SamplerLink.h"
+#include "gui/app/ShellCommands.h"
+#include "gui/settings/FileField.h"
 #include "project/Project.h"
 #include "support/SmallSmf.h"
 #include "support/TemporaryFolder.h"
@@ -108,9 +111,12 @@ public:
                              std::move(file), "internal", std::chrono::milliseconds(0)};
         options.registration = &registration;
         shell = std::make_unique<ProgramShell>(std::move(options));
-        QSignalSpy opened(shell.get(), &ProgramShell::mainWindowOpened);
         shell->start();
-        if (opened.count() == 0) opened.wait(5000);
+        // Waited for by hand: after a forced quit has asked the application
+        // to exit, an event loop of QSignalSpy::wait would return at once.
+        QElapsedTimer waited;
+        waited.start();
+        while (shell->mainWindow() == nullptr && waited.elapsed() < kProcessWait) QTest::qWait(10);
     }
     ~RegisteredShell() { shell.reset(); }
 
@@ -169,6 +175,7 @@ private Q_SLOTS:
     void aRunningSamplerGetsOneMessageAndNothingStarts();
     void anEmptyLinkSendsAndStartsNothing();
     void otherNamesAreNoSamplerAndTheLinkWaits();
+    void aSamplerProjectChosenInTheSettingsIsSent();
 };
 
 void DesktopBusTest::aSecondStartHandsItsFileOverAndExits() {
@@ -313,6 +320,32 @@ void DesktopBusTest::otherNamesAreNoSamplerAndTheLinkWaits() {
         other->terminate();
         other->waitForFinished();
     }
+}
+
+void DesktopBusTest::aSamplerProjectChosenInTheSettingsIsSent() {
+    Files files;
+    std::unique_ptr<QProcess> sampler(startProgram(TRELVO_FAKE_SAMPLER, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(nameOwned("org.trelvo.Korvane"), kProcessWait);
+    RegisteredShell shell(files, std::nullopt);
+    auto settings = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "projectSettings" && widget->isVisible()) return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    // Closed unchanged: nothing is sent.
+    runMenuCommand(shell.shell->commands(), code::kSettings, false);
+    QTRY_VERIFY(settings() != nullptr);
+    settings()->close();
+    QTest::qWait(300);
+    QCOMPARE(files.samplerLines().filter("open ").size(), 0);
+    // Another project chosen: sent when the window closes.
+    runMenuCommand(shell.shell->commands(), code::kSettings, false);
+    QTRY_VERIFY(settings() != nullptr);
+    settings()->findChild<FileField*>("samplerProject")->setText(QString::fromStdString(files.samplerProject.string()));
+    settings()->close();
+    QTRY_COMPARE_WITH_TIMEOUT(files.samplerLines().filter("open "), QStringList{files.samplerProjectUri()}, kProcessWait);
+    sampler->terminate();
+    sampler->waitForFinished();
 }
 
 QTEST_MAIN(DesktopBusTest)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QAbstractSlider>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -144,6 +145,19 @@ QPoint insideFirstSequence(const Project& project, const gui::ArrangeView& view,
     return {l.tickToX(first->start) + 4, l.rowTop(track) + project.view.trackHeight - 4};
 }
 
+QWidget* visibleWindow(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible()) return widget;
+    return nullptr;
+}
+
+int countWindows(const QString& name) {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible()) ++count;
+    return count;
+}
+
 QWidget* openEditorWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == "editorWindow" && widget->isVisible()) return widget;
@@ -168,6 +182,8 @@ private Q_SLOTS:
     void theArrangeViewShowsTheSongBelowTheMenus();
     void aPositionUpdateWhilePlayingRepaintsOnlyCursorsAndDisplays();
     void aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses();
+    void theSettingsWindowsOpenOnceWithTheToolStrip();
+    void aScreenChangeReopensTheMainWindowAroundTheSong();
     // Last: a Yes ends the application's event loops for good.
     void closingAsksTheQuitQuestion();
 };
@@ -474,3 +490,75 @@ void ShellTest::aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses() {
 
 QTEST_MAIN(ShellTest)
 #include "ShellTest.moc"
+
+void ShellTest::theSettingsWindowsOpenOnceWithTheToolStrip() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    for (const auto& [command, name] : {std::pair{code::kSettings, "projectSettings"},
+                                        std::pair{code::kEnvironment, "environmentSettings"}}) {
+        runMenuCommand(shell.shell->commands(), command, false);
+        QWidget* window = visibleWindow(QString::fromLatin1(name));
+        QVERIFY2(window != nullptr, name);
+        auto* strip = window->findChild<QMenuBar*>();
+        QVERIFY(strip != nullptr);
+        QStringList titles;
+        for (QAction* menu : strip->actions()) titles << menu->text();
+        QCOMPARE(titles, (QStringList{"Program", "Project"}));
+        // Again: the open one comes to the front.
+        runMenuCommand(shell.shell->commands(), command, false);
+        QCOMPARE(countWindows(QString::fromLatin1(name)), 1);
+    }
+
+    // The transport keys reach the player from a tool window too.
+    QWidget* settings = visibleWindow(QStringLiteral("projectSettings"));
+    settings->setFocus();
+    QTest::keyClick(settings, Qt::Key_Space);
+    QCOMPARE(shell.project().playState.load(), PlayState::Playing);
+    QTest::keyClick(settings, Qt::Key_Space);
+    QCOMPARE(shell.project().playState.load(), PlayState::Stopped);
+
+    // Snapshot records the open windows with their inner size.
+    settings->move(60, 70);
+    settings->resize(700, 640);
+    runMenuCommand(shell.shell->commands(), code::kSnapshot, false);
+    WindowPositions read;
+    QVERIFY(readWindowsConfig(read, shell.paths()));
+    QCOMPARE(read[WindowSlot::ProjectSettings].width, std::int16_t{700});
+    QCOMPARE(read[WindowSlot::ProjectSettings].height, std::int16_t{640});
+    QVERIFY(read[WindowSlot::Environment].width > 0);
+
+    settings->close();
+    QTRY_VERIFY(visibleWindow(QStringLiteral("projectSettings")) == nullptr);
+    QCOMPARE(shell.shell->windowPositions()[WindowSlot::ProjectSettings].width, std::int16_t{700});
+}
+
+void ShellTest::aScreenChangeReopensTheMainWindowAroundTheSong() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    const QPointer<MainWindow> first = shell.window();
+    runMenuCommand(shell.shell->commands(), code::kSettings, false);
+    runMenuCommand(shell.shell->commands(), code::kEnvironment, false);
+    QWidget* environment = visibleWindow(QStringLiteral("environmentSettings"));
+    QVERIFY(environment != nullptr);
+    auto* useDesktop = environment->findChild<QCheckBox*>(QStringLiteral("useDesktop"));
+    useDesktop->click();
+    QTest::keyClick(environment, Qt::Key_Space);
+    QCOMPARE(shell.project().playState.load(), PlayState::Playing);
+    QSignalSpy reopened(shell.shell.get(), &ProgramShell::mainWindowOpened);
+    for (QPushButton* button : environment->findChildren<QPushButton*>())
+        if (button->text() == "Use") button->click();
+    QVERIFY(reopened.wait(5000));
+    QVERIFY(first.isNull());
+    QVERIFY(shell.window() != nullptr);
+    QVERIFY(shell.window()->isFullScreen());
+    QCOMPARE(shell.shell->settings().wb_screen, std::uint16_t{0});
+    QCOMPARE(shell.project().trackCount, songs.tracks);
+    QVERIFY(shell.project().track(0).sequences != nullptr);
+    // The project settings went with the old main window; the song plays on.
+    QCOMPARE(countWindows(QStringLiteral("projectSettings")), 0);
+    QCOMPARE(shell.project().playState.load(), PlayState::Playing);
+    QTest::keyClick(shell.window(), Qt::Key_Space);
+    QCOMPARE(shell.project().playState.load(), PlayState::Stopped);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+#include <QStringList>
+
+#include "gui/transport/ChannelPopup.h"
+
+namespace trelvo {
+class FileRequester;
+}
+
+namespace trelvo::gui {
+
+// What the project settings window needs of the program around it.
+struct ProjectSettingsLinks {
+    // The clusters the routing service lists, read when the window opens.
+    std::vector<std::string> clusters;
+    FileRequester* files = nullptr;
+    // Opens the port links again after the window closed; whether a port's
+    // name changed while it was open.
+    std::function<void(bool namesChanged)> relinkPorts;
+    // The frame rate or the SMPTE start changed what the displays show.
+    std::function<void()> positionDisplaysChanged;
+    // Another sampler project was chosen: the sampler is asked to open it.
+    std::function<void(const std::string& path)> openSamplerProject;
+    // The channel and port popup; ChannelPopup::choose when not given.
+    std::function<ChannelChoice(QPoint, ChannelChoice, const QStringList&)> chooseChannel;
+};
+
+}  // namespace trelvo::gui

@@ -1,0 +1,76 @@
+#include "gui/settings/ProjectSettingsWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gui/draw/CatalogText.h"
+#include "gui/settings/FileField.h"
+#include "gui/settings/MetronomePage.h"
+#include "gui/settings/MidiPortsPage.h"
+#include "gui/settings/SettingsWindowBox.h"
+#include "gui/settings/SmptePage.h"
+#include "project/Project.h"
+
+namespace trelvo::gui {
+
+namespace {
+
+std::vector<std::string> portNames(const Project& project) {
+    std::vector<std::string> names;
+    for (int port = 0; port < kOutputPorts; ++port)
+        names.emplace_back(project.ports.output(port).clusterName.view());
+    for (int port = 0; port < kInputPorts; ++port)
+        names.emplace_back(project.ports.input(port).clusterName.view());
+    return names;
+}
+
+constexpr int kMidiPortsText = 36;
+constexpr int kMetronomeText = 37;
+constexpr int kSmpteText = 38;
+constexpr int kTitleText = 39;
+
+}  // namespace
+
+ProjectSettingsWindow::ProjectSettingsWindow(Project& project, WindowPositions& positions,
+                                             ProjectSettingsLinks links, QWidget* parent)
+    : QWidget(parent, Qt::Window), project_(project), positions_(positions), links_(std::move(links)),
+      namesAtOpening_(portNames(project)) {
+    setObjectName(QStringLiteral("projectSettings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(catalogQString(kTitleText));
+    pages_ = new QTabWidget(this);
+    ports_ = new MidiPortsPage(project, links_, pages_);
+    metronome_ = new MetronomePage(project, links_, pages_);
+    smpte_ = new SmptePage(project, links_, pages_);
+    pages_->addTab(ports_, catalogQString(kMidiPortsText));
+    pages_->addTab(metronome_, catalogQString(kMetronomeText));
+    pages_->addTab(smpte_, catalogQString(kSmpteText));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    placeDialogWindow(*this, positions, WindowSlot::ProjectSettings);
+}
+
+void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        const std::string sampler = ports_->samplerProjectField()->text().toStdString();
+        const bool samplerChosen = sampler != project_.samplerProjectPath.c_str();
+        project_.samplerProjectPath.assign(sampler);
+        if (samplerChosen && links_.openSamplerProject) links_.openSamplerProject(project_.samplerProjectPath.c_str());
+        if (links_.relinkPorts) links_.relinkPorts(portNames(project_) != namesAtOpening_);
+        positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);
+    }
+    event->accept();
+}
+
+void ProjectSettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace trelvo::gui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "gui/settings/ProjectSettingsLinks.h"
+#include "settings/WindowPositions.h"
+
+class QTabWidget;
+
+namespace trelvo {
+class Project;
+}
+
+namespace trelvo::gui {
+
+class MetronomePage;
+class MidiPortsPage;
+class SmptePage;
+
+// "Project Settings": the settings that travel with the project, on the
+// pages "Midi Ports", "Metronome" and "SMPTE". Every change acts on the
+// project at once; closing the window takes the sampler project path,
+// opens the port links again and keeps the window's box in its slot.
+class ProjectSettingsWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    ProjectSettingsWindow(Project& project, WindowPositions& positions, ProjectSettingsLinks links,
+                          QWidget* parent = nullptr);
+
+    QTabWidget* pages() const { return pages_; }
+    MidiPortsPage* midiPortsPage() const { return ports_; }
+    MetronomePage* metronomePage() const { return metronome_; }
+    SmptePage* smptePage() const { return smpte_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window, as the close gadget does.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Project& project_;
+    WindowPositions& positions_;
+    ProjectSettingsLinks links_;
+    QTabWidget* pages_;
+    MidiPortsPage* ports_;
+    MetronomePage* metronome_;
+    SmptePage* smpte_;
+    std::vector<std::string> namesAtOpening_;
+    bool closed_ = false;
+};
+
+}  // namespace trelvo::gui

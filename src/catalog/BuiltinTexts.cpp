@@ -336,6 +336,7 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {447, "Song, edit position, active track and selection: click a value to change it"},
     {448, "Overview of the whole song"},
     {449, "gesture_modifier=%s is none of Alt, Super and Ctrl+Alt: the gestures take Alt"},
+    {450, "Key for creating and copying with the mouse"},
 };
 
 }  // namespace

@@ -443,6 +443,7 @@ void ProgramShell::applyEnvironment(bool screenChanged) {
     if (!mainWindow_) return;
     mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    setGestureModifier(gestureModifierOf(settings_));
     // The main window goes with the environment window that asked: after it
     // has closed, from the loop.
     if (screenChanged) QTimer::singleShot(0, this, [this] { reopenMainWindow(); });

@@ -77,6 +77,7 @@ public:
     FileField* soundFontField() const { return soundFont_; }
     QComboBox* keyboardChooser() const { return keyboard_; }
     QCheckBox* wheelSwapBox() const { return wheelSwap_; }
+    QComboBox* gestureKeyChooser() const { return gestureKey_; }
     QSpinBox* playerPriorityField() const { return playerPriority_; }
     QSpinBox* thruPriorityField() const { return thruPriority_; }
     QSpinBox* sysexBufferField() const { return sysexBuffer_; }
@@ -119,6 +120,7 @@ private:
     FileField* soundFont_ = nullptr;
     QComboBox* keyboard_ = nullptr;
     QCheckBox* wheelSwap_ = nullptr;
+    QComboBox* gestureKey_ = nullptr;
     QSpinBox* playerPriority_ = nullptr;
     QSpinBox* thruPriority_ = nullptr;
     QSpinBox* sysexBuffer_ = nullptr;

@@ -166,6 +166,8 @@ private Q_SLOTS:
              [](EnvironmentSettings& s) { s.keyboard_type = 0; }, false},
             {"wheel swap", [](EnvironmentWindow& w) { w.wheelSwapBox()->click(); },
              [](EnvironmentSettings& s) { s.mouse_wheel_swap = 1; }, false},
+            {"gesture key", [](EnvironmentWindow& w) { w.gestureKeyChooser()->setCurrentIndex(2); },
+             [](EnvironmentSettings& s) { s.gesture_modifier = "Ctrl+Alt"; }, false},
             {"player priority", [](EnvironmentWindow& w) { w.playerPriorityField()->setValue(-128); },
              [](EnvironmentSettings& s) { s.player_priority = -128; }, false},
             {"thru priority", [](EnvironmentWindow& w) { w.thruPriorityField()->setValue(127); },

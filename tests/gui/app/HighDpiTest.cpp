@@ -88,6 +88,8 @@ void HighDpiTest::theArrangeDrawsAtTheDeviceResolution() {
     // Text in the rulers and in the sequence's name has device detail.
     QVERIFY(finerThanLogical(image, QRect(162, 40, 400, 30)) > 20);
     QVERIFY(finerThanLogical(image, QRect(165, 78, 100, 12)) > 5);
+    // So has the song position's text in the displays left of the rulers.
+    QVERIFY(finerThanLogical(image, QRect(4, 42, 100, 30)) > 10);
 }
 
 void HighDpiTest::rasterSpansMeetWithoutGapsAtAFractionalRatio() {

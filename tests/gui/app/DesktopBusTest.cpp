@@ -184,7 +184,11 @@ void DesktopBusTest::aSecondStartHandsItsFileOverAndExits() {
     QCOMPARE(first.claim, DesktopRegistration::Claim::Owned);
     QuestionWatch questions("No");
 
-    std::unique_ptr<QProcess> second(startProgram(TRELVO_PROGRAM, {QString::fromStdString(files.midi.string())}));
+    // Named relative to the second start's own working folder.
+    std::unique_ptr<QProcess> second(new QProcess);
+    second->setProcessChannelMode(QProcess::ForwardedChannels);
+    second->setWorkingDirectory(QString::fromStdString(files.folder.path().string()));
+    second->start(TRELVO_PROGRAM, {"song.mid"});
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, kProcessWait);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "model/Markers.h"
 #include "project/Project.h"
 #include "model/TimeConversion.h"

@@ -175,13 +175,13 @@ json automationJson(const Project& project) {
 }
 
 // The view records by the names of their file fields.
-json viewJson(const ArrangeView& view) {
+json viewJson(const ArrangeViewState& view) {
     return {{"firstTrack", view.firstVisibleTrack},    {"trackHeight", view.trackHeight},
             {"arrangeLeftTick", view.arrangeLeftTick}, {"arrangeZoom", view.arrangeZoom},
             {"nameColumnWidth", view.nameColumnWidth}, {"followSwitch", view.followSwitch}};
 }
 
-json editorViewJson(const EditorView& view) {
+json editorViewJson(const EditorViewState& view) {
     return {{"editorMode", view.editorMode},
             {"lowestWhiteKey", view.lowestWhiteKey},
             {"rowHeight", view.rowHeight},

@@ -5,6 +5,7 @@
 #include "catalog/Catalog.h"
 #include "editing/ControllerOperations.h"
 #include "editing/EditorSession.h"
+#include "editing/EventListEdit.h"
 #include "editing/GridRounding.h"
 #include "editing/NoteRepair.h"
 #include "model/EventOrder.h"
@@ -103,7 +104,8 @@ EditorRedraw deleteCommand(Project& project, EditorSession& session, DeleteTrigg
     // A marked reference goes with the other marked events.
     const std::optional<Event> reference = session.reference().value(sequence);
     if (reference && reference->marked != 0) session.reference().clear();
-    deleteMarkedEvents(sequence);
+    if (!editEventList(project, sequence, [](Sequence& s) { deleteMarkedEvents(s); }))
+        return EditorRedraw::None;
     const int label = trigger == DeleteTrigger::Key ? kDeleteKeyLabel : kDeleteMenuLabel;
     return finishEdit(project, session, EventChange::Reordered, label, true);
 }
@@ -127,14 +129,21 @@ EditorRedraw quantizeCommand(Project& project, EditorSession& session, QuantizeM
             session.reference().expect(*reference);
         }
     }
-    quantizeNotes(sequence, gridExponent, mode, session.triplet());
+    const bool triplet = session.triplet();
+    if (!editEventList(project, sequence, [&](Sequence& s) {
+            quantizeNotes(s, gridExponent, mode, triplet);
+        }))
+        return EditorRedraw::None;
     return finishEdit(project, session, EventChange::Reordered, quantizeLabel(mode), true);
 }
 
 EditorRedraw compressorCommand(Project& project, EditorSession& session,
                                const CompressorSettings& settings) {
     if (!session.isOpen()) return EditorRedraw::None;
-    compressValues(*session.sequence(), settings.threshold, settings.compression, settings.gain);
+    if (!editEventList(project, *session.sequence(), [&](Sequence& s) {
+            compressValues(s, settings.threshold, settings.compression, settings.gain);
+        }))
+        return EditorRedraw::None;
     return finishEdit(project, session, EventChange::InPlace, kCompressorLabel, false);
 }
 
@@ -146,7 +155,8 @@ EditorRedraw repairNotesCommand(Project& project, EditorSession& session) {
         reference->marked = 0;
         session.reference().expect(*reference);
     }
-    repairNotes(project, sequence);
+    if (!editEventList(project, sequence, [&](Sequence& s) { repairNotes(project, s); }))
+        return EditorRedraw::None;
     return finishEdit(project, session, EventChange::Reordered, kRepairLabel, true);
 }
 
@@ -177,13 +187,16 @@ EditorRedraw reduceCommand(Project& project, EditorSession& session, int gridExp
             session.reference().expect(*reference);
         }
     }
-    reduceControllers(sequence, gridExponent);
+    if (!editEventList(project, sequence,
+                       [&](Sequence& s) { reduceControllers(s, gridExponent); }))
+        return EditorRedraw::None;
     return finishEdit(project, session, EventChange::Reordered, kReduceLabel, true);
 }
 
 EditorRedraw smoothCommand(Project& project, EditorSession& session) {
     if (!session.isOpen()) return EditorRedraw::None;
-    smoothControllers(*session.sequence());
+    if (!editEventList(project, *session.sequence(), [](Sequence& s) { smoothControllers(s); }))
+        return EditorRedraw::None;
     return finishEdit(project, session, EventChange::InPlace, kSmoothLabel, true);
 }
 

@@ -9,7 +9,9 @@ struct Sequence;
 
 // The mouse edits of marked notes in an original sequence; an alias is left
 // alone. Move and resize leave the list unsorted where events pass each
-// other: the caller runs sortEvents when the drag ends.
+// other: the caller runs sortEvents when the drag ends. They change the list
+// in place: on a sequence the player may be playing, run them through
+// editEventList (EventListEdit.h).
 
 // Moves every marked note-on and note-off by the deltas; keys are held in
 // 0..127, positions are not limited (except to the tick range).

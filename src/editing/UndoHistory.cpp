@@ -2,8 +2,8 @@
 
 #include "catalog/Catalog.h"
 #include "model/EventList.h"
+#include "model/EventListExchange.h"
 #include "model/Sequence.h"
-#include "model/SequenceLifecycle.h"
 #include "platform/memory/Allocation.h"
 #include "project/Project.h"
 
@@ -13,23 +13,6 @@ namespace {
 
 constexpr int kEventBlockMemoryText = 173;
 constexpr std::string_view kNoLabel = "--";
-
-std::size_t countBlocks(const EventBlock* first) {
-    std::size_t count = 0;
-    for (; first != nullptr; first = first->next)
-        ++count;
-    return count;
-}
-
-// A complete copy of a list, or false when memory ran out part-way (the copy
-// routine has shown its message; what it got is released).
-bool copyWhole(Project& project, const EventBlock* source, EventBlock*& copy) {
-    copy = copyEventList(project, source);
-    if (countBlocks(copy) == countBlocks(source)) return true;
-    freeEventList(copy);
-    copy = nullptr;
-    return false;
-}
 
 std::string_view labelText(int label) {
     return label == kOpeningStepLabel ? std::string_view{} : catalogText(label);
@@ -56,7 +39,7 @@ bool UndoHistory::pushUndoStep(Project& project, const Sequence& sequence, int l
         project.requester().showMessage(catalogText(kEventBlockMemoryText));
         return false;
     }
-    if (!copyWhole(project, sequence.events, step->events)) {
+    if (!copyWholeEventList(project, sequence.events, step->events)) {
         delete step;
         return false;
     }
@@ -68,13 +51,13 @@ bool UndoHistory::pushUndoStep(Project& project, const Sequence& sequence, int l
     return true;
 }
 
+// The player may be playing the list that goes: it is released only once
+// the player has let go of it.
 bool UndoHistory::restore(Project& project, Sequence& sequence, Step* step) {
     EventBlock* copy = nullptr;
-    if (!copyWhole(project, step->events, copy)) return false;
-    freeEventList(sequence.events);
-    sequence.events = copy;
+    if (!copyWholeEventList(project, step->events, copy)) return false;
+    releaseEventList(project, putEventList(project, sequence, copy));
     current_ = step;
-    updateAliases(project, sequence, 0);
     return true;
 }
 

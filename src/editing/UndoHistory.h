@@ -31,7 +31,8 @@ public:
     bool pushUndoStep(Project& project, const Sequence& sequence, int label);
 
     // Gives the sequence a fresh copy of the older (newer) step's list and
-    // makes its aliases share it. False, with nothing changed, when there is
+    // makes its aliases share it (putEventList: the player may be playing
+    // the list it replaces). False, with nothing changed, when there is
     // no such step, or when the copy can't be completed (with the message).
     bool undoStep(Project& project, Sequence& sequence);
     bool redoStep(Project& project, Sequence& sequence);

@@ -120,7 +120,7 @@ void newProjectCommand(FileCommandContext& context) {
     newProject(project);
     // The whole arrange view starts afresh; only what the window measures
     // (its visible rows and beats) stays.
-    ArrangeView fresh;
+    ArrangeViewState fresh;
     fresh.visibleRows = project.view.visibleRows;
     fresh.visibleBeats = project.view.visibleBeats;
     project.view = fresh;

@@ -12,7 +12,7 @@
 namespace trelvo {
 
 void readArrangeViewChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
-    ArrangeView& view = load.project.view;
+    ArrangeViewState& view = load.project.view;
     TagRecordReader records(data);
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
@@ -42,7 +42,7 @@ void readArrangeViewChunk(ProjectLoad& load, std::span<const std::uint8_t> data)
 }
 
 void writeArrangeViewChunk(const Project& project, TagRecordWriter& out) {
-    const ArrangeView& view = project.view;
+    const ArrangeViewState& view = project.view;
     out.write16(0x0000, widened(view.firstVisibleTrack));
     out.write16(0x0010, view.trackHeight);
     out.write32(0x0021, static_cast<std::uint32_t>(view.arrangeLeftTick));
@@ -52,7 +52,7 @@ void writeArrangeViewChunk(const Project& project, TagRecordWriter& out) {
 }
 
 void readEditorViewChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
-    EditorView& view = load.project.editorView;
+    EditorViewState& view = load.project.editorView;
     TagRecordReader records(data);
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
@@ -91,7 +91,7 @@ void readEditorViewChunk(ProjectLoad& load, std::span<const std::uint8_t> data) 
 }
 
 void writeEditorViewChunk(const Project& project, TagRecordWriter& out) {
-    const EditorView& view = project.editorView;
+    const EditorViewState& view = project.editorView;
     out.write16(0x0010, widened(view.editorMode));
     out.write16(0x0020, widened(view.lowestWhiteKey));
     out.write16(0x0030, view.rowHeight);

@@ -63,6 +63,13 @@ struct PlaySession::State {
             [this](int port, int channel) { automation.restoreLoopAutomation(port, channel); });
     }
 
+    // The cursors whose sequences were given new lists since the last pass
+    // move onto them.
+    void followEditedLists(ClockTime now) {
+        for (int t = 0; t < trackCount(); ++t)
+            if (plays(t)) trelvo::followEditedLists(project, clock, t, sent, loopStart, now);
+    }
+
     bool anythingLeft() const {
         for (int t = 0; t < trackCount(); ++t)
             if (plays(t) && trackHasEventsLeft(project, t)) return true;
@@ -75,6 +82,8 @@ struct PlaySession::State {
     SessionOptions options;
     PlayerClock clock;
     Tick loopStart = 0;
+    Tick sent = 0;                 // the last tick whose events went out
+    std::uint64_t listCount = 0;   // the lists put out that the cursors have followed
     std::int32_t lastReportedStep = 0;
     bool recorded = false;  // the take has its first message
 };
@@ -83,7 +92,10 @@ PlaySession::PlaySession(Project& project, PlayerMemory& memory, AutomationPlayb
                          SessionOptions options)
     : state_(std::make_unique<State>(project, memory, automation, options)) {}
 
-PlaySession::~PlaySession() = default;
+// A session left without `end` reads no list any more either.
+PlaySession::~PlaySession() {
+    state_->project.listRelease.playerStops();
+}
 
 void PlaySession::begin(ClockTime now) {
     State& s = *state_;
@@ -93,6 +105,7 @@ void PlaySession::begin(ClockTime now) {
         project.loop.end = kCorrectedLoopEnd;
     }
     s.loopStart = project.loop.start;
+    s.listCount = project.listRelease.playerStarts();
     const Tick position = project.songPosition.load(std::memory_order_acquire);
     s.clock.start(now, position);
     s.clock.takeLoopSnapshot(s.loopStart);
@@ -107,12 +120,19 @@ void PlaySession::begin(ClockTime now) {
                                      s.latencyOf(port));
     });
     s.lastReportedStep = position >> kReportShift;
+    // The chase sent nothing at the position itself.
+    s.sent = position > std::numeric_limits<Tick>::min() ? position - 1 : position;
+    project.listRelease.passEnds(s.listCount);
 }
 
 PassReport PlaySession::pass(ClockTime now) {
     State& s = *state_;
     Project& project = s.project;
     PassReport report;
+    if (const std::uint64_t lists = project.listRelease.passStarts(); lists != s.listCount) {
+        s.followEditedLists(now);
+        s.listCount = lists;
+    }
     report.timeError = !s.clock.update(now);
 
     const LoopRange loop = project.loop;
@@ -158,6 +178,8 @@ PassReport PlaySession::pass(ClockTime now) {
     // A take runs until it is stopped, whatever is left to play.
     report.finished = s.options.input == nullptr && !loops && !s.anythingLeft();
     report.markersChanged = s.clock.takeMarkersChanged();
+    s.sent = position;
+    project.listRelease.passEnds(s.listCount);
     return report;
 }
 
@@ -168,6 +190,7 @@ void PlaySession::end(ClockTime now) {
     State& s = *state_;
     for (int t = 0; t < s.trackCount(); ++t)
         silenceTrack(s.project, t, now);
+    s.project.listRelease.playerStops();
 }
 
 }  // namespace trelvo

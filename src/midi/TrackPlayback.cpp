@@ -7,6 +7,7 @@
 
 #include "midi/PlayerClock.h"
 #include "midi/PortSends.h"
+#include "model/EventList.h"
 #include "project/Project.h"
 
 namespace trelvo {
@@ -21,9 +22,12 @@ constexpr int kKeys = 128;
 constexpr int kChannels = 16;
 
 // An event of a track's list of sequences; no sequence once the list is done.
+// `list` is the sequence's list as the cursor found it: a list put in since
+// differs from it.
 struct Cursor {
     Sequence* sequence = nullptr;
     EventSlot at;
+    EventBlock* list = nullptr;
 };
 
 bool atEnd(const EventSlot& at) {
@@ -33,8 +37,10 @@ bool atEnd(const EventSlot& at) {
 
 // The first event of the first sequence from `sequence` on that has one.
 Cursor firstEventFrom(Sequence* sequence) {
-    for (; sequence != nullptr; sequence = sequence->next)
-        if (!atEnd({sequence->events, 0})) return {sequence, {sequence->events, 0}};
+    for (; sequence != nullptr; sequence = sequence->next) {
+        EventBlock* list = sequence->events;
+        if (!atEnd({list, 0})) return {sequence, {list, 0}, list};
+    }
     return {};
 }
 
@@ -64,12 +70,13 @@ void advance(Cursor& cursor) {
 }
 
 Cursor playCursor(const Track& track) {
-    return {track.playSequence, track.playCursor};
+    return {track.playSequence, track.playCursor, track.playList};
 }
 
 void storePlayCursor(Track& track, const Cursor& cursor) {
     track.playSequence = cursor.sequence;
     track.playCursor = cursor.at;
+    track.playList = cursor.list;
 }
 
 bool portOpen(const Project& project, int port) {
@@ -153,7 +160,158 @@ void playUpTo(Project& project, const PlayerClock& clock, int index, Tick positi
     storePlayCursor(track, cursor);
 }
 
+// What the notes of a list say about keys that sound now, by channel and
+// key: the last note event of such a key before a slot decides.
+enum class KeyState : std::uint8_t { Silent, Asked, EndsThere, SoundsThere };
+using KeyStates = std::array<std::array<KeyState, kKeys>, kChannels>;
+
+EventSlot slotBefore(EventSlot at) {
+    if (at.slot > 0) return {at.block, static_cast<std::int16_t>(at.slot - 1)};
+    if (at.block->previous != nullptr) return {at.block->previous, kEventsPerBlock - 1};
+    return {};
+}
+
+// Behind the last slot of the list's last block.
+EventSlot behindLastBlock(EventBlock* list) {
+    if (list == nullptr) return {};
+    while (list->next != nullptr)
+        list = list->next;
+    return {list, kEventsPerBlock};
+}
+
+// Back from `stop` (from the end when `stop` is none) until every asked key
+// has its answer; keys left unanswered have no note there.
+void answerKeys(const Track& track, const Sequence& sequence, EventBlock* list, EventSlot stop,
+                int asked, KeyStates& keys) {
+    if (stop.block == nullptr) stop = behindLastBlock(list);
+    if (stop.block == nullptr) return;
+    for (EventSlot at = slotBefore(stop); at.block != nullptr && asked > 0;
+         at = slotBefore(at)) {
+        const Event& event = at.block->slots[static_cast<std::size_t>(at.slot)];
+        if (!event.isNoteOn() && !event.isNoteOff()) continue;
+        const int key = transposedKey(event, sequence);
+        if (key < 0) continue;
+        KeyState& state = keys[static_cast<std::size_t>(eventChannel(track, event))]
+                              [static_cast<std::size_t>(key)];
+        if (state != KeyState::Asked) continue;
+        state = event.isNoteOn() && event.data2 != 0 ? KeyState::SoundsThere : KeyState::EndsThere;
+        --asked;
+    }
+}
+
+// A note-off, due at `due`, for every key sounding on the track's port that
+// the old list left sounding and the new one does not: its note-off was
+// moved before the cursor or deleted, and would never come.
+void endAbandonedNotes(Project& project, const Track& track, const Cursor& old,
+                       const Cursor& now, ClockTime due) {
+    const int port = track.port.load();
+    if (!portOpen(project, port)) return;
+    const bool fixed = track.hasFixedChannel();
+    const int firstChannel = fixed ? track.channel.load() : 0;
+    const int lastChannel = fixed ? firstChannel : kChannels - 1;
+    KeyStates before{};
+    int asked = 0;
+    for (int channel = firstChannel; channel <= lastChannel; ++channel) {
+        for (int key = 0; key < kKeys; ++key) {
+            if (keyMark(project, port, channel, key).load(std::memory_order_relaxed) == 0) continue;
+            before[static_cast<std::size_t>(channel)][static_cast<std::size_t>(key)] =
+                KeyState::Asked;
+            ++asked;
+        }
+    }
+    if (asked == 0) return;
+    KeyStates after = before;
+    const Sequence& sequence = *old.sequence;
+    answerKeys(track, sequence, old.list, old.at, asked, before);
+    answerKeys(track, sequence, now.list, now.sequence == old.sequence ? now.at : EventSlot{},
+               asked, after);
+    for (int channel = firstChannel; channel <= lastChannel; ++channel) {
+        for (int key = 0; key < kKeys; ++key) {
+            const auto c = static_cast<std::size_t>(channel);
+            const auto k = static_cast<std::size_t>(key);
+            if (before[c][k] != KeyState::SoundsThere || after[c][k] == KeyState::SoundsThere)
+                continue;
+            if (keyMark(project, port, channel, key).exchange(0, std::memory_order_relaxed) == 0)
+                continue;
+            project.midiOutput().sendShortAt(port, due,
+                                             static_cast<std::uint8_t>(kNoteOff | channel),
+                                             static_cast<std::uint8_t>(key), 0);
+        }
+    }
+}
+
+// How many blocks lie before the slot's block in its list.
+std::size_t blocksBefore(EventSlot at) {
+    std::size_t count = 0;
+    for (const EventBlock* block = at.block->previous; block != nullptr; block = block->previous)
+        ++count;
+    return count;
+}
+
+// The slot at the same place (block number and slot) in another list, or
+// behind its last block when it has fewer.
+EventSlot samePlaceIn(EventBlock* list, EventSlot at) {
+    EventBlock* block = list;
+    for (std::size_t n = blocksBefore(at); n > 0; --n) {
+        if (block->next == nullptr) return {block, kEventsPerBlock};
+        block = block->next;
+    }
+    return {block, at.slot};
+}
+
+// The play cursor moved from its sequence's old list to the new one: onto
+// the first event due after `sent`, the last tick whose events went out.
+// Events of the new list due by then count as sent, the rest as not, so an
+// edit makes the player neither repeat nor skip anything. An edit changes
+// the list little around the cursor, so the search starts where the cursor
+// was: from there it is as long as the edit moved things.
+void followPlayCursor(Project& project, const PlayerClock& clock, int index, Tick sent,
+                      ClockTime due) {
+    Track& track = project.track(index);
+    const Cursor old = playCursor(track);
+    if (old.sequence == nullptr) return;
+    EventBlock* list = old.sequence->events;
+    if (list == old.list) return;
+    const Tick latency = portLatency(project, clock, track.port.load());
+    const auto dueOf = [&](EventSlot at) {
+        const Event& event = at.block->slots[static_cast<std::size_t>(at.slot)];
+        return eventTime(track, clampTick(std::int64_t{old.sequence->start} + event.position),
+                         latency);
+    };
+    // A cursor held back by a closed port has sent nothing from its event on.
+    if (!atEnd(old.at)) sent = std::min<Tick>(sent, dueOf(old.at) - 1);
+
+    Cursor cursor;
+    if (list == nullptr || atEnd({list, 0})) {
+        cursor = firstEventFrom(old.sequence->next);
+    } else {
+        // Back over what lies behind the end or is not yet due, then on over
+        // what is.
+        EventSlot at = samePlaceIn(list, old.at);
+        for (EventSlot before = slotBefore(at);
+             before.block != nullptr &&
+             (before.block->slots[static_cast<std::size_t>(before.slot)].isEndMarker() ||
+              dueOf(before) > sent);
+             before = slotBefore(before))
+            at = before;
+        while (!atEnd(at) && dueOf(at) <= sent)
+            if (++at.slot == kEventsPerBlock) at = {at.block->next, 0};
+        cursor = atEnd(at) ? firstEventFrom(old.sequence->next) : Cursor{old.sequence, at, list};
+    }
+    endAbandonedNotes(project, track, old, cursor, due);
+    storePlayCursor(track, cursor);
+}
+
 }  // namespace
+
+void followEditedLists(Project& project, const PlayerClock& clock, int index, Tick sent,
+                       Tick loopStart, ClockTime due) {
+    followPlayCursor(project, clock, index, sent, due);
+    const TrackRowState& row = project.row(index);
+    // Without a loop cursor an edit may have given the loop something to play.
+    if (row.loopSequence == nullptr || row.loopSequence->events != row.loopList)
+        prepareLoopCursor(project, clock, index, loopStart);
+}
 
 Tick eventTime(const Track& track, Tick tick, Tick latencyTicks) {
     return clampTick(std::int64_t{tick} - latencyTicks + track.shift.load());
@@ -219,6 +377,7 @@ void prepareLoopCursor(Project& project, const PlayerClock& clock, int index, Ti
     TrackRowState& row = project.row(index);
     row.loopSequence = cursor.sequence;
     row.loopCursor = cursor.at;
+    row.loopList = cursor.list;
 }
 
 void playTrackEvents(Project& project, const PlayerClock& clock, int index, Tick& nextEventTime) {
@@ -253,6 +412,7 @@ void restoreLoopCursor(Project& project, int index) {
     const TrackRowState& row = project.row(index);
     track.playSequence = row.loopSequence;
     track.playCursor = row.loopCursor;
+    track.playList = row.loopList;
 }
 
 bool trackHasEventsLeft(const Project& project, int index) {

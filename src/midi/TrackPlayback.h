@@ -43,6 +43,14 @@ void playTrackEventsBefore(Project& project, const PlayerClock& clock, int track
 // channel, or every channel for a track without a fixed one.
 void silenceTrack(Project& project, int track, ClockTime due);
 
+// After sequences were given new lists (putEventList): a cursor whose
+// sequence has a new list moves onto it, the play cursor to the first event
+// due after `sent` (the last tick whose events went out), the loop cursor as
+// prepareLoopCursor places it. Notes the old list left sounding and the new
+// one does not are ended, due at `due`.
+void followEditedLists(Project& project, const PlayerClock& clock, int track, Tick sent,
+                       Tick loopStart, ClockTime due);
+
 // The loop cursor becomes the play cursor.
 void restoreLoopCursor(Project& project, int track);
 

@@ -64,6 +64,7 @@ void stopPlayback(Project& project, const TransportLinks& links) {
     if (links.player.waitUntilIdle(kStopTimeout)) {
         if (was == PlayState::Recording) insertRecordedSequences(project);
         project.automation.releaseRetiredPoints();
+        project.listRelease.collect();
     }
     links.sync.announceStop();
     ModelObserver& observer = project.observer();
@@ -90,7 +91,7 @@ void locate(Project& project, const TransportLinks& links, Tick position) {
         movePosition(project, links, position);
         observer.redrawPositionDisplays();
     }
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     const std::int64_t left = view.arrangeLeftTick;
     const std::int64_t shown = std::int64_t{view.visibleBeats} * kTicksPerBeat;
     if (position < left || position >= left + shown - 10 * kTicksPerBeat) {

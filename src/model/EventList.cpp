@@ -61,6 +61,17 @@ EventBlock* copyEventList(Song& project, const EventBlock* first) {
     return copy;
 }
 
+bool copyWholeEventList(Song& project, const EventBlock* first, EventBlock*& copy) {
+    copy = copyEventList(project, first);
+    const EventBlock* source = first;
+    for (const EventBlock* block = copy; block != nullptr; block = block->next)
+        source = source->next;
+    if (source == nullptr) return true;
+    freeEventList(copy);
+    copy = nullptr;
+    return false;
+}
+
 void freeEventList(EventBlock* first) {
     while (first != nullptr) {
         EventBlock* next = first->next;

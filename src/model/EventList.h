@@ -23,6 +23,11 @@ void truncateEventList(EventBlock& block);
 // even the first block could be had).
 EventBlock* copyEventList(Song& project, const EventBlock* first);
 
+// A complete copy of the list into `copy` (none for none). When memory runs
+// out part-way, shows the event block message, releases what it got and
+// returns false with `copy` none.
+bool copyWholeEventList(Song& project, const EventBlock* first, EventBlock*& copy);
+
 // Releases the list from `first` on; none is fine.
 void freeEventList(EventBlock* first);
 

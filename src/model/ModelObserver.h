@@ -20,6 +20,7 @@ public:
     virtual void redrawTrackHeader(int /*track*/) {}  // drawn active when it is the active track
     virtual void redrawArrange() {}                   // every row and header
     virtual void redrawFlaggedRows() {}               // the rows with a redraw request
+    virtual void redrawInfoSongSection() {}
     virtual void redrawInfoTrackSection() {}
     virtual void redrawInfoSequenceSection() {}
     virtual void redrawScrollers() {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/FixedString.h"
+#include "common/PublishedPointer.h"
 #include "common/RelaxedAtomic.h"
 #include "model/Event.h"
 #include "model/SongUnits.h"
@@ -17,7 +18,9 @@ struct Sequence {
     Tick start = 0;
     Tick end = 0;                              // exclusive; start < end
     RelaxedAtomic<std::int8_t> transpose = 0;  // semitones, applied when sending
-    EventBlock* events = nullptr;  // first block; an alias's is its original's; none = empty
+    // First block; an alias's is its original's; none = empty. The player
+    // follows it while it plays: replace the list with putEventList.
+    PublishedPointer<EventBlock> events;
     std::uint16_t marked = 0;
     Sequence* original = nullptr;  // for an alias: the original, never another alias
     std::int16_t aliasCount = 0;   // for an original: aliases in tracks and in the clipboard

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "common/RelaxedAtomic.h"
+#include "model/ArrangeViewState.h"
+#include "model/EventListRelease.h"
 #include "model/MarkerList.h"
 #include "model/Metronome.h"
 #include "model/ModelObserver.h"
@@ -42,21 +44,6 @@ struct MarkersInForce {
     Marker* tempo = nullptr;
     Marker* signature = nullptr;
     Marker* text = nullptr;
-};
-
-// What of the song the arrange window shows; operations that bring a track
-// or a position into view change it and ask for redraws. The visible rows
-// and beats follow the window; the rest is saved with the project, unchecked:
-// the window clamps what it uses.
-struct ArrangeView {
-    int firstVisibleTrack = 0;  // firstTrack
-    int visibleRows = 10;
-    Tick arrangeLeftTick = 0;  // a whole beat
-    int visibleBeats = 64;
-    std::uint16_t trackHeight = 32;       // pixels per track row
-    std::uint16_t arrangeZoom = 32;       // pixels per four beats
-    std::uint16_t nameColumnWidth = 160;  // the track-header column in pixels
-    std::uint16_t followSwitch = 0;       // the view follows the song position
 };
 
 // The song itself: tracks, sequences, markers, positions, the play state and
@@ -115,10 +102,12 @@ public:
     Sequence* activeSequence = nullptr;
     std::atomic<Tick> songPosition{0};
     std::atomic<PlayState> playState{PlayState::Stopped};
+    // Event lists put out of sequences, until the player has let go of them.
+    EventListRelease listRelease;
 
     SequenceClipboard clipboard;
     SelectionSummary selection;
-    ArrangeView view;
+    ArrangeViewState view;
     Metronome metronome;
     SyncSettings sync;
 

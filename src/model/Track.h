@@ -28,6 +28,7 @@ struct Track {
     // sequence while recording or building one.
     Sequence* playSequence = nullptr;
     EventSlot playCursor;
+    EventBlock* playList = nullptr;  // the list the player's cursor lies in
     std::uint8_t automationLane = 0;  // 0 none, 1 volume, 2 panorama, 3..8 controllers 1..6
 
     bool hasFixedChannel() const { return channel.load() < kNoFixedChannel; }
@@ -44,6 +45,7 @@ struct TrackRowState {
     RedrawRequest redraw = RedrawRequest::None;
     Sequence* loopSequence = nullptr;  // the player's cursor prepared at the loop start
     EventSlot loopCursor;
+    EventBlock* loopList = nullptr;  // the list the loop cursor lies in
     Sequence* pendingSequence = nullptr;  // under construction, not yet in the list
 
     // Raises the request; a lower one never replaces a higher one.

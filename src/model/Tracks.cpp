@@ -28,7 +28,7 @@ void setSequencesTrack(Track& track, int index) {
 
 // Scrolls the arrange view so that the track is visible; true when it moved.
 bool bringIntoView(Song& project, int track) {
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     const int first = view.firstVisibleTrack;
     int newFirst = first;
     if (first == track + 1) {
@@ -112,6 +112,7 @@ void resetTrack(Song& project, int index) {
     track.sequences = nullptr;
     track.playSequence = nullptr;
     track.playCursor = {};
+    track.playList = nullptr;
     track.automationLane = 0;
 }
 
@@ -178,6 +179,7 @@ void duplicateTrack(Song& project, int index) {
     copy.sequences = nullptr;
     copy.playSequence = nullptr;
     copy.playCursor = {};
+    copy.playList = nullptr;
 
     project.activeTrack = static_cast<std::int16_t>(index + 1);
     moveTrack(project, last, index + 1);
@@ -210,6 +212,7 @@ void deleteTrack(Song& project, int index) {
     for (int i = index; i <= last; ++i) {
         project.row(i).loopSequence = nullptr;
         project.row(i).loopCursor = {};
+        project.row(i).loopList = nullptr;
     }
     resetTrack(project, last);
     if (project.trackCount > 1) --project.trackCount;

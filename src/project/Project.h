@@ -4,7 +4,7 @@
 #include "mixer/Automation.h"
 #include "mixer/ControllerTransformer.h"
 #include "mixer/Mixer.h"
-#include "model/EditorView.h"
+#include "model/EditorViewState.h"
 #include "model/PortTable.h"
 #include "model/Song.h"
 #include "sysex/SysExLibrary.h"
@@ -23,7 +23,7 @@ class Project : public Song {
 public:
     using Song::Song;
 
-    EditorView editorView;
+    EditorViewState editorView;
 
     PortTable ports;
     Mixer mixer;

@@ -1,4 +1,5 @@
 trelvo_add_test(note_operation_tests
+  ${CMAKE_CURRENT_LIST_DIR}/EventListEditTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventMergeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoteEditingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoteMarkingTest.cpp

@@ -124,7 +124,7 @@ TEST_F(ProjectCommandsTest, NewWithoutAStartProjectRebuildsTheStripsAndSendsTheM
     rebuildStrips(song.project);
     ASSERT_EQ(song.project.mixer.stripCount(), 3);
     song.midi.setLinked(0, true);
-    ArrangeView& view = song.project.view;
+    ArrangeViewState& view = song.project.view;
     view.firstVisibleTrack = 4;
     view.arrangeLeftTick = 2048;
     view.trackHeight = 60;

@@ -212,7 +212,7 @@ TEST_F(SettingsChunksTest, SavingAndLoadingKeepsEverySetting) {
     EXPECT_EQ(p.view.nameColumnWidth, 200);
     EXPECT_EQ(p.view.followSwitch, 1);
 
-    const EditorView& e = p.editorView;
+    const EditorViewState& e = p.editorView;
     EXPECT_EQ(e.editorMode, 1);
     EXPECT_EQ(e.lowestWhiteKey, -2);
     EXPECT_EQ(e.rowHeight, 20);

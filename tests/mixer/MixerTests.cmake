@@ -1,1 +1,1 @@
-trelvo_add_test(mixer_tests MixerTest.cpp ControllerTransformerTest.cpp)
+trelvo_add_test(mixer_tests MixerTest.cpp ControllerTransformerTest.cpp PanelCommandsTest.cpp)

@@ -22,6 +22,7 @@ public:
     void redrawTrackHeader(int track) override { add("redrawTrackHeader", track); }
     void redrawArrange() override { calls.emplace_back("redrawArrange"); }
     void redrawFlaggedRows() override { calls.emplace_back("redrawFlaggedRows"); }
+    void redrawInfoSongSection() override { calls.emplace_back("redrawInfoSongSection"); }
     void redrawInfoTrackSection() override { calls.emplace_back("redrawInfoTrackSection"); }
     void redrawInfoSequenceSection() override { calls.emplace_back("redrawInfoSequenceSection"); }
     void redrawScrollers() override { calls.emplace_back("redrawScrollers"); }

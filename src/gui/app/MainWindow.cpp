@@ -13,7 +13,7 @@
 #include "gui/draw/ImageLibrary.h"
 #include "gui/transport/InfoPanel.h"
 #include "gui/transport/InfoPanelEdits.h"
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "gui/transport/TransportBar.h"
 #include "project/Project.h"
 
@@ -51,21 +51,9 @@ MainWindow::MainWindow(Project& project, KeyboardLayout layout, Handlers handler
       infoPanel_(new InfoPanel(project, panels.ask, arrange_)),
       transportBar_(new TransportBar(project, panels.transport, panels.images, arrange_)) {
     arrange_->setHeaderImages(headerImages(panels.images));
-    InfoPanelAsk& ask = panels.ask;
-    arrange_->setPopups(
-        [&ask](int minimum, int maximum, int value) -> std::optional<int> {
-            return ask.number(QCursor::pos(), value, minimum, maximum);
-        },
-        [&ask](const std::string& text) -> std::optional<std::string> {
-            constexpr int kMarkerTextCharacters = 127;
-            const std::optional<QString> edited =
-                ask.text(QCursor::pos(), QString::fromStdString(text), kMarkerTextCharacters);
-            if (!edited) return std::nullopt;
-            return edited->toStdString();
-        });
-    // The loop and the follow switch show in the transport bar.
+    arrange_->setPopups(panels.ask);
+    // The loop shows in the transport bar.
     connect(arrange_, &ArrangeView::loopEdited, this, [this] { refreshTransport(); });
-    connect(arrange_, &ArrangeView::followSwitchChanged, this, [this] { refreshTransport(); });
     arrange_->installEventFilter(this);
     // Plain keys belong to the window, not to a button, scroller or slider
     // that took the focus.
@@ -90,9 +78,19 @@ void MainWindow::placePanels() {
     transportBar_->move(l.transportBarRect().topLeft());
 }
 
+// The arrange rows are refitted to the window when it shows and whenever
+// it is resized while shown; a view resized on its own keeps its rows.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == arrange_ && event->type() == QEvent::Resize) placePanels();
+    if (watched == arrange_ && event->type() == QEvent::Resize) {
+        placePanels();
+        if (isVisible()) arrange_->fitRows();
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    arrange_->fitRows();
 }
 
 PositionDisplays& MainWindow::positionDisplays() {

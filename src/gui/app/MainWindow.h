@@ -18,7 +18,7 @@ namespace trelvo::gui {
 class ArrangeView;
 class ImageLibrary;
 class InfoPanel;
-class InfoPanelAsk;
+class PopupAsker;
 class PositionDisplays;
 class TransportBar;
 class TransportCommands;
@@ -44,7 +44,7 @@ public:
     struct Panels {
         TransportCommands& transport;
         const ImageLibrary& images;
-        InfoPanelAsk& ask;
+        PopupAsker& ask;
     };
 
     MainWindow(Project& project, KeyboardLayout layout, Handlers handlers, Panels panels);
@@ -62,7 +62,7 @@ public:
     void refreshPosition();
     // The markers in force changed: the marker column too.
     void refreshMarkers();
-    // The info panel's sections (bits 1, 2, 4, 8; 0 all).
+    // The info panel's sections (a mask of sectionBit; 0 all).
     void refreshInfo(unsigned sections);
     // The six switches from their sources; Play and Rec as the player runs.
     void refreshTransport();
@@ -76,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

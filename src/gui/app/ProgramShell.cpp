@@ -1,4 +1,5 @@
 #include "gui/app/ProgramShell.h"
+#include "gui/app/ShellTexts.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -105,7 +106,7 @@ void ProgramShell::start() {
         notices_.showMessage(formatMessage(catalogText(449), {settings_.gesture_modifier}));
 
     if (!services_.startPlayer(settings_.player_priority))
-        requester_.showMessage(catalogText(64));
+        requester_.showMessage(catalogText(text::kNoPlayerProcess));
     watchPositionSignal();
     openMidi();
     project_.playState.store(PlayState::Stopped, std::memory_order_release);
@@ -204,7 +205,7 @@ void ProgramShell::bringToFront() {
 
 void ProgramShell::openDroppedFile(const std::string& path) {
     requester_.setParent(mainWindow_.get());
-    if (requester_.askQuestion(catalogText(63), catalogText(62)) != 1) return;
+    if (requester_.askQuestion(catalogText(text::kReallyOpenProject), catalogText(text::kYesNo)) != 1) return;
     openDocument(path);
 }
 
@@ -262,7 +263,7 @@ void ProgramShell::openMainWindowNow() {
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); },
         [this](KeyCommand command) { runKeyCommand(commands_, command); },
         [this] {
-            if (!quitFlag_) askQuit(65, 62);
+            if (!quitFlag_) askQuit(text::kReallyQuitForced, text::kYesNo);
             return false;
         },
         [this](const std::string& path) { openDroppedFile(path); }};
@@ -410,6 +411,10 @@ QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
         }
         relinkPorts();
     };
+    links.askChannel = [this](QPoint at, ChannelChoice current, const QStringList& names,
+                              std::function<void(ChannelChoice)> answer) {
+        popups_.askChannel(at, current, names, std::move(answer));
+    };
     links.positionDisplaysChanged = [this] {
         if (mainWindow_) mainWindow_->refreshPosition();
     };
@@ -471,17 +476,12 @@ void ProgramShell::snapshotAllWindows() {
     (void)writeWindowsConfig(positions_, options_.paths);
 }
 
-int ProgramShell::askQuantizeGrid() {
-    QMenu popup(mainWindow_.get());
-    const auto buttons = quantizePopupButtons(QuantizeGrids::QuarterToSixtyFourth);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        QAction* action = popup.addAction(QString::fromUtf8(buttons[i].label.data(),
-                                                            static_cast<qsizetype>(buttons[i].label.size())));
-        action->setData(static_cast<int>(i));
-    }
-    const QAction* chosen = popup.exec(QCursor::pos());
-    return quantizePopupResult(QuantizeGrids::QuarterToSixtyFourth,
-                               chosen != nullptr ? chosen->data().toInt() : -1);
+void ProgramShell::askQuantizeGrid(std::function<void(int grid)> answer) {
+    popups_.askGrid(QCursor::pos(), QuantizeGrids::QuarterToSixtyFourth, std::move(answer));
+}
+
+void ProgramShell::fitArrangeRows() {
+    if (mainWindow_) mainWindow_->arrange().fitRows();
 }
 
 void ProgramShell::setBusy(bool busy) {

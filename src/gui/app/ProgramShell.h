@@ -16,7 +16,7 @@
 #include "gui/app/ShellCommands.h"
 #include "gui/app/ShellObserver.h"
 #include "gui/draw/ImageLibrary.h"
-#include "gui/transport/PopupEditors.h"
+#include "gui/widgets/ScreenPopups.h"
 #include "midi/MidiServices.h"
 #include "project/Project.h"
 #include "platform/clock/MonotonicClock.h"
@@ -111,7 +111,8 @@ private:
     void applyEnvironment(bool screenChanged);
     void reopenMainWindow();
     void snapshotAllWindows() override;
-    int askQuantizeGrid() override;
+    void askQuantizeGrid(std::function<void(int grid)> answer) override;
+    void fitArrangeRows() override;
     void setBusy(bool busy) override;
 
     void watchPositionSignal();
@@ -146,7 +147,7 @@ private:
     ClockTime titleEnd_{};
     std::unique_ptr<TitleWindow> title_;
     ImageLibrary images_;
-    PopupEditors popups_;
+    ScreenPopups popups_;
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;

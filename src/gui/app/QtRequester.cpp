@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "gui/app/ShellTexts.h"
 
 namespace trelvo::gui {
 
@@ -18,7 +19,7 @@ QString toQString(std::string_view text) {
 }  // namespace
 
 void QtRequester::showMessage(std::string_view text) {
-    (void)ask(text, catalogText(185));
+    (void)ask(text, catalogText(text::kOkay));
 }
 
 int QtRequester::askQuestion(std::string_view text, std::string_view buttons) {
@@ -27,7 +28,7 @@ int QtRequester::askQuestion(std::string_view text, std::string_view buttons) {
 
 int QtRequester::ask(std::string_view text, std::string_view buttons) {
     QMessageBox box(parent_.data());
-    box.setWindowTitle(toQString(catalogText(184)));
+    box.setWindowTitle(toQString(catalogText(text::kMessageTitle)));
     box.setTextFormat(Qt::PlainText);
     box.setText(toQString(text));
     box.setIcon(QMessageBox::NoIcon);

@@ -4,9 +4,12 @@
 #include <optional>
 
 #include "catalog/Catalog.h"
+#include "gui/app/ShellTexts.h"
 #include "editing/SequenceQuantize.h"
 #include "files/ProjectCommands.h"
 #include "gui/app/MenuTable.h"
+#include "gui/arrange/ArrangeFollow.h"
+#include "gui/arrange/ArrangeLayout.h"
 #include "midi/PortSends.h"
 #include "midi/TransportCommands.h"
 #include "project/AutomationCommands.h"
@@ -23,10 +26,10 @@ namespace trelvo::gui {
 
 namespace {
 
-constexpr int kMinRowHeight = 15;
-constexpr int kMinZoom = 4;
-constexpr int kMaxZoom = 64;
-constexpr int kMaxRowHeight = 100;
+// The keys shrink the rows and zoom out only from above these values; the
+// sliders reach further down (kMinTrackHeight, kMinZoom).
+constexpr int kRowShrinkKeyFloor = 15;
+constexpr int kZoomOutKeyFloor = 4;
 
 // File work shows the busy pointer from start to end.
 class Busy {
@@ -41,7 +44,7 @@ private:
 };
 
 bool askYes(Project& project, int question) {
-    return project.requester().askQuestion(catalogText(question), catalogText(78)) == 1;
+    return project.requester().askQuestion(catalogText(question), catalogText(text::kYesNo)) == 1;
 }
 
 void showLane(Project& project, int lane, bool everyTrack) {
@@ -81,7 +84,7 @@ bool runProjectCommand(ShellCommandContext& context, int code) {
             context.windows.snapshotAllWindows();
             return true;
         case code::kQuit:
-            context.windows.askQuit(77, 78);
+            context.windows.askQuit(text::kReallyQuit, text::kQuitButtons);
             return true;
         case code::kNew: {
             Busy busy(context.windows);
@@ -116,7 +119,7 @@ bool runProjectCommand(ShellCommandContext& context, int code) {
                 sendTrackProgram(project, track);
             return true;
         case code::kSendSysEx:
-            if (askYes(project, 80)) sendAllSysEx(project);
+            if (askYes(project, text::kReallySendSysEx)) sendAllSysEx(project);
             return true;
         case code::kSendMix:
             sendMix(project);
@@ -132,7 +135,7 @@ bool runProjectCommand(ShellCommandContext& context, int code) {
 void deleteActiveTrack(Project& project) {
     const int track = project.activeTrack;
     if (project.track(track).sequences != nullptr &&
-        project.requester().askQuestion(catalogText(61), catalogText(62)) != 1)
+        project.requester().askQuestion(catalogText(text::kReallyDeleteTrack), catalogText(text::kYesNo)) != 1)
         return;
     deleteTrack(project, track);
     rebuildStrips(project);
@@ -140,8 +143,14 @@ void deleteActiveTrack(Project& project) {
 
 void quantize(ShellCommandContext& context) {
     if (context.project.playerRunning()) return;
-    const int grid = context.windows.askQuantizeGrid();
-    if (grid != 0) quantizeMarkedSequences(context.project, grid);
+    Project& project = context.project;
+    context.windows.askQuantizeGrid([&project](int grid) {
+        // The player may have started while the popup was open.
+        if (project.playerRunning()) return;
+        quantizeMarkedSequences(project, grid);
+        summarizeMarkedSequences(project);
+        project.observer().redrawInfoSequenceSection();
+    });
 }
 
 void runArrangeCommand(ShellCommandContext& context, int code, bool shift) {
@@ -237,21 +246,8 @@ void runArrangeCommand(ShellCommandContext& context, int code, bool shift) {
     project.observer().redrawInfoSequenceSection();
 }
 
-// After a manual scroll: following ends when the song position has left the
-// view while the player runs.
-void checkFollow(Project& project) {
-    ArrangeView& view = project.view;
-    if (view.followSwitch == 0 || !project.playerRunning()) return;
-    const Tick position = project.songPosition.load();
-    if (position >= view.arrangeLeftTick &&
-        position <= view.arrangeLeftTick + Tick{view.visibleBeats} * kTicksPerBeat)
-        return;
-    view.followSwitch = 0;
-    project.observer().updateTransportSwitches();
-}
-
 void scrollBy(Project& project, int direction) {
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     const Tick step = static_cast<Tick>(view.visibleBeats / 3) * kTicksPerBeat;
     view.arrangeLeftTick = std::max<Tick>(0, view.arrangeLeftTick + direction * step);
     checkFollow(project);
@@ -270,7 +266,7 @@ void runKeyCommand(ShellCommandContext& context, KeyCommand command) {
     Project& project = context.project;
     const TransportLinks& links = context.transport;
     const Tick position = project.songPosition.load();
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     switch (command.action) {
         case KeyAction::None:
             break;
@@ -318,9 +314,9 @@ void runKeyCommand(ShellCommandContext& context, KeyCommand command) {
             break;
         case KeyAction::TrackHeightBy: {
             const int height = view.trackHeight + command.argument;
-            if (command.argument < 0 && view.trackHeight <= kMinRowHeight) break;
-            view.trackHeight = static_cast<std::uint16_t>(std::min(height, kMaxRowHeight));
-            project.observer().redrawArrange();
+            if (command.argument < 0 && view.trackHeight <= kRowShrinkKeyFloor) break;
+            view.trackHeight = static_cast<std::uint16_t>(std::clamp(height, kMinTrackHeight, kMaxTrackHeight));
+            context.windows.fitArrangeRows();
             break;
         }
         case KeyAction::ScrollRight:
@@ -330,8 +326,8 @@ void runKeyCommand(ShellCommandContext& context, KeyCommand command) {
             scrollBy(project, -1);
             break;
         case KeyAction::ZoomBy: {
-            if (command.argument < 0 && view.arrangeZoom <= kMinZoom) break;
-            const int zoom = std::min(view.arrangeZoom + command.argument, kMaxZoom);
+            if (command.argument < 0 && view.arrangeZoom <= kZoomOutKeyFloor) break;
+            const int zoom = std::clamp(view.arrangeZoom + command.argument, kMinZoom, kMaxZoom);
             view.arrangeZoom = static_cast<std::uint16_t>(zoom);
             project.observer().redrawArrange();
             project.observer().redrawBarRuler();

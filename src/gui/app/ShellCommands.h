@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "gui/app/MainKeys.h"
 
 namespace trelvo {
@@ -21,8 +23,11 @@ public:
     virtual void snapshotAllWindows() = 0;
     // Asks the quit question with these catalog texts; Yes ends the loop.
     virtual void askQuit(int question, int buttons) = 0;
-    // The quantize popup at the pointer: a grid exponent, or 0 for Cancel.
-    virtual int askQuantizeGrid() = 0;
+    // The quantize popup at the pointer; the answer (a grid exponent) comes
+    // after the command has returned, and never for Cancel.
+    virtual void askQuantizeGrid(std::function<void(int grid)> answer) = 0;
+    // The arrange rows refitted to the window after the row height changed.
+    virtual void fitArrangeRows() = 0;
     // Long file work shows the busy pointer meanwhile.
     virtual void setBusy(bool busy) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "gui/app/MainWindow.h"
 #include "gui/arrange/ArrangeView.h"
+#include "gui/transport/InfoPanelContent.h"
 #include "midi/PortSends.h"
 #include "project/Project.h"
 
@@ -51,22 +52,25 @@ void ShellObserver::closeEditorFor(const Sequence& sequence) {
     if (hooks_.closeEditorFor) hooks_.closeEditorFor(sequence);
 }
 
-namespace {
-constexpr unsigned kTrackSection = 4;
-constexpr unsigned kSequenceSection = 8;
-}  // namespace
+void ShellObserver::redrawInfoSongSection() {
+    if (window_ != nullptr) window_->refreshInfo(sectionBit(kSongSection));
+}
 
 void ShellObserver::redrawInfoTrackSection() {
-    if (window_ != nullptr) window_->refreshInfo(kTrackSection);
+    if (window_ != nullptr) window_->refreshInfo(sectionBit(kTrackSection));
 }
 
 void ShellObserver::redrawInfoSequenceSection() {
-    if (window_ != nullptr) window_->refreshInfo(kSequenceSection);
+    if (window_ != nullptr) window_->refreshInfo(sectionBit(kSequenceSection));
 }
 
+// The markers in force show in the info panel's edit section too.
 void ShellObserver::redrawMarkerLanes() {
     if (ArrangeView* view = arrange()) view->redrawMarkerLanes();
-    if (window_ != nullptr) window_->refreshMarkers();
+    if (window_ != nullptr) {
+        window_->refreshMarkers();
+        window_->refreshInfo(sectionBit(kEditSection));
+    }
 }
 
 void ShellObserver::updateTransportSwitches() {

@@ -36,6 +36,7 @@ public:
     void redrawTrackHeader(int track) override;
     void redrawArrange() override;
     void redrawFlaggedRows() override;
+    void redrawInfoSongSection() override;
     void redrawInfoTrackSection() override;
     void redrawInfoSequenceSection() override;
     void redrawScrollers() override;

@@ -7,23 +7,24 @@ namespace trelvo::gui {
 
 namespace {
 
-std::int64_t rightEdge(const ArrangeView& view) {
+std::int64_t rightEdge(const ArrangeViewState& view) {
     return std::int64_t{view.arrangeLeftTick} + std::int64_t{view.visibleBeats} * kTicksPerBeat;
 }
 
 }  // namespace
 
 bool checkFollow(Project& project) {
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     if (view.followSwitch == 0 || !project.playerRunning()) return false;
     const Tick position = project.songPosition.load(std::memory_order_relaxed);
     if (position >= view.arrangeLeftTick && position <= rightEdge(view)) return false;
     view.followSwitch = 0;
+    project.observer().updateTransportSwitches();
     return true;
 }
 
 bool followPosition(Project& project, Tick position) {
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
     if (view.followSwitch == 0) return false;
     const bool nearRight = position > rightEdge(view) - 1024;
     const bool leftOfView = position < view.arrangeLeftTick;

@@ -5,8 +5,8 @@
 namespace trelvo::gui {
 
 // After a manual scroll: following goes off when the song position has left
-// the view while the player runs. True when it was switched off (the Follow
-// button must show it).
+// the view while the player runs; the observer hears of it, so that the
+// Follow button shows it. True when it was switched off.
 bool checkFollow(Project& project);
 
 // A new song position from the player: with following on, the view jumps

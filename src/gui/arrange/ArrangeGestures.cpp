@@ -234,6 +234,8 @@ void ArrangeGestures::moveLoop(Tick tick) {
 
 namespace {
 
+constexpr int kMarkerTextCharacters = 127;  // a text field without its terminating zero
+
 // The marker of the lane whose line lies nearest the click, within 3 pixels.
 Marker* markerNear(const Project& project, const ArrangeLayout& layout, MarkerType lane, int x) {
     Marker* best = nullptr;
@@ -273,17 +275,32 @@ void ArrangeGestures::pressMarkerLane(const ArrangeLayout& layout, QPoint at, Mo
 void ArrangeGestures::createMarkerAtEditPosition(MarkerType lane) {
     Marker* marker = createMarker(project_, lane);
     if (marker == nullptr) return;
+    // The answer comes after the press has ended: it finds the new marker
+    // again by its lane and position.
+    const Tick position = static_cast<Tick>(marker->position);
+    Project& project = project_;
+    auto created = [&project, lane, position]() -> Marker* {
+        Marker* found = markerInForce(project, lane, position);
+        return found != nullptr && static_cast<Tick>(found->position) == position ? found : nullptr;
+    };
+    PopupAsker& ask = host_.popups();
+    const QPoint at = host_.popupPoint();
     switch (lane) {
         case MarkerType::Signature:
-            if (auto beats = host_.askNumber(kMinBeatsPerBar, kMaxBeatsPerBar, marker->beats))
-                setMarkerBeats(project_, *marker, *beats);
+            ask.askNumber(at, marker->beats, kMinBeatsPerBar, kMaxBeatsPerBar, [&project, created](int beats) {
+                if (Marker* m = created()) setMarkerBeats(project, *m, beats);
+            });
             break;
         case MarkerType::Tempo:
-            if (auto tempo = host_.askNumber(kMinTempo, kMaxTempo, marker->value))
-                setMarkerTempo(project_, *marker, *tempo);
+            ask.askNumber(at, marker->value, kMinTempo, kMaxTempo, [&project, created](int tempo) {
+                if (Marker* m = created()) setMarkerTempo(project, *m, tempo);
+            });
             break;
         case MarkerType::Text:
-            if (auto text = host_.askText(marker->text.c_str())) setMarkerText(project_, *marker, *text);
+            ask.askText(at, QString::fromUtf8(marker->text.c_str()), kMarkerTextCharacters,
+                        [&project, created](const QString& text) {
+                            if (Marker* m = created()) setMarkerText(project, *m, text.toUtf8().toStdString());
+                        });
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include "gui/arrange/ArrangeLayout.h"
+#include "gui/widgets/PopupAsker.h"
 #include "project/AutomationCommands.h"
 #include "model/Markers.h"
 #include "project/Project.h"
@@ -35,9 +36,9 @@ public:
     virtual void loopChanged() = 0;
     // A double-click on the active sequence.
     virtual void openEditor(Sequence& sequence) = 0;
-    // The small popups for a new marker's value; none when cancelled.
-    virtual std::optional<int> askNumber(int minimum, int maximum, int value) = 0;
-    virtual std::optional<std::string> askText(std::string_view text) = 0;
+    // Where a new marker's value is asked, and at which point of the screen.
+    virtual PopupAsker& popups() = 0;
+    virtual QPoint popupPoint() const = 0;
 
 protected:
     ArrangeHost() = default;

@@ -46,7 +46,7 @@ struct ArrangeHit {
 
 class ArrangeLayout {
 public:
-    ArrangeLayout(const trelvo::ArrangeView& view, QSize size) : view_(view), size_(size) {}
+    ArrangeLayout(const trelvo::ArrangeViewState& view, QSize size) : view_(view), size_(size) {}
 
     int width() const { return size_.width(); }
     int height() const { return size_.height(); }
@@ -93,7 +93,7 @@ public:
     QRect chooserRect() const { return {0, 0, 20, 14}; }
 
 private:
-    const trelvo::ArrangeView& view_;
+    const trelvo::ArrangeViewState& view_;
     QSize size_;
 };
 

@@ -17,12 +17,14 @@ namespace trelvo::gui {
 
 namespace {
 
-constexpr int kEvenRowPen = 29;
-constexpr int kOddRowPen = 28;
-constexpr int kAutomationRowPen = 25;
-constexpr int kLevelPen = 4;
-constexpr int kActiveNamePen = 6;
-constexpr int kNamePen = 5;
+constexpr int kVolumeText = 81;    // "Volume"
+constexpr int kPanoramaText = 82;  // "Panorama"
+constexpr int kEvenRowPen = pens::kBlueGrey;
+constexpr int kOddRowPen = pens::kGreySlate;
+constexpr int kAutomationRowPen = pens::kSilver;
+constexpr int kLevelPen = pens::kDarkGrey;
+constexpr int kActiveNamePen = pens::kPaleBlue;
+constexpr int kNamePen = pens::kSlateBlue;
 
 QString qtext(const Name& name) { return QString::fromUtf8(name.c_str(), static_cast<int>(name.view().size())); }
 
@@ -70,7 +72,7 @@ void paintPreview(QImage& image, const ArrangeLayout& layout, const Sequence& se
     const int bottom = height - 3;
     const int scale = height - 4;
     const int dotSize = height > 34 ? 2 : 1;
-    PixelPlot plot(image, PenTable::standard().color(1).rgb());
+    PixelPlot plot(image, PenTable::standard().color(pens::kBlack).rgb());
     int lastLineX = -2;
     for (const EventBlock* block = sequence.source().events; block != nullptr; block = block->next) {
         // Whole blocks left of the view are skipped by their last event.
@@ -167,7 +169,7 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
             raster.fill(kAutomationRowPen, x2, 0, x2, height - 1);
             continue;
         }
-        const int fill = s->mute.load() ? 0 : channelPen;
+        const int fill = s->mute.load() ? pens::kGrey : channelPen;
         if (s->marked) {
             raster.sunkenBox(fill, cx1, 0, cx2, height - 1);
         } else {
@@ -180,9 +182,9 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
         if (x2 - x1 > 10) paintPreview(image, layout, *s, x1, x2, height);
         if (x2 - x1 > 6) {
             const int textX = std::max(x1, 0) + 3;
-            text.draw(painter, 1, textX, 11, qtext(s->source().name), std::min(x2, width) - 2, !s->isAlias());
+            text.draw(painter, pens::kBlack, textX, 11, qtext(s->source().name), std::min(x2, width) - 2, !s->isAlias());
             if (height > 26 && x2 - x1 > 19 && s->transpose.load() != 0)
-                text.draw(painter, 1, textX, 22, QString::number(s->transpose.load()), std::min(x2, width) - 2);
+                text.draw(painter, pens::kBlack, textX, 22, QString::number(s->transpose.load()), std::min(x2, width) - 2);
         }
     }
     fillTo(range.last + 1);
@@ -197,7 +199,7 @@ void paintAutomation(QPainter& painter, const Project& project, const ArrangeLay
     auto yOf = [&](int value) { return layout.automationY(track, value) - top; };
     const int height = project.view.trackHeight;
     if (address.type == kAutomationPanorama)
-        dashedLine(painter, 1, 0, yOf(64), width - 1, yOf(64), kDottedPattern);
+        dashedLine(painter, pens::kBlack, 0, yOf(64), width - 1, yOf(64), kDottedPattern);
 
     const MixerChannel& channel = project.mixer.channel(address.port, address.channel);
     int present = 0;
@@ -229,9 +231,9 @@ void paintAutomation(QPainter& painter, const Project& project, const ArrangeLay
         const int y = yOf(p->value());
         if (next != nullptr) {
             const int nx = layout.tickToX(next->position()) - left;
-            line(painter, 1, std::clamp(x, -4, width + 4), y, std::clamp(nx, -4, width + 4), yOf(next->value()));
+            line(painter, pens::kBlack, std::clamp(x, -4, width + 4), y, std::clamp(nx, -4, width + 4), yOf(next->value()));
         }
-        if (x >= -2 && x <= width + 1) fillRect(painter, 1, x - 2, y - 2, x + 1, y + 1);
+        if (x >= -2 && x <= width + 1) fillRect(painter, pens::kBlack, x - 2, y - 2, x + 1, y + 1);
         if (p->position() > viewEnd) break;
     }
     if (last->next() == nullptr) {
@@ -256,8 +258,12 @@ bool trackHasAutomation(const Project& project, int track) {
 QString automationName(const Project& project, int track) {
     const std::optional<CurveAddress> shown = shownCurve(project.track(track));
     if (!shown) return {};
-    if (shown->type == kAutomationVolume) return QString::fromUtf8(catalogText(81).data(), static_cast<int>(catalogText(81).size()));
-    if (shown->type == kAutomationPanorama) return QString::fromUtf8(catalogText(82).data(), static_cast<int>(catalogText(82).size()));
+    const auto named = [](int number) {
+        const std::string_view t = catalogText(number);
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    if (shown->type == kAutomationVolume) return named(kVolumeText);
+    if (shown->type == kAutomationPanorama) return named(kPanoramaText);
     const std::optional<int> controller = automationController(project.mixer, *shown);
     if (!controller) return QStringLiteral("---");
     const Instrument& instrument = project.instruments.instrumentFor(project.ports, shown->port, shown->channel);
@@ -300,9 +306,9 @@ void paintTrackHeader(QImage& image, const Project& project, int track, const He
     const int c = project.view.nameColumnWidth;
     const int height = logicalSize(image).height();
     const int bottom = height - 1;
-    painter.fillRect(QRect(QPoint(0, 0), logicalSize(image)), PenTable::standard().color(0));
+    painter.fillRect(QRect(QPoint(0, 0), logicalSize(image)), PenTable::standard().color(pens::kGrey));
     if (track > project.lastTrack()) {
-        raisedBox(painter, 0, 0, 2, 0, c, bottom);
+        raisedBox(painter, pens::kGrey, 0, 2, 0, c, bottom);
         return;
     }
     const Track& t = project.track(track);
@@ -311,18 +317,18 @@ void paintTrackHeader(QImage& image, const Project& project, int track, const He
     const bool active = project.activeTrack.load() == track;
     raisedBox(painter, active ? kActiveNamePen : kNamePen, 0, 26, 0, c, bottom);
     if (height <= 13) return;
-    text.draw(painter, 1, 4, 11, QString::number(track + 1), 25);
+    text.draw(painter, pens::kBlack, 4, 11, QString::number(track + 1), 25);
     const QImage& mute = t.mute.load() ? images.muteOn : images.muteOff;
     drawImagePart(painter, mute, 0, 0, kMuteImageLeft, 1, mute.width(), std::min(mute.height(), height - 2));
     const int nameLimit = c > 80 ? c - 20 : c - 2;
-    text.draw(painter, 1, 50, 11, qtext(t.name), nameLimit);
+    text.draw(painter, pens::kBlack, 50, 11, qtext(t.name), nameLimit);
     if (c > 80 && trackHasAutomation(project, track)) {
         const QImage& a = images.automation;
         drawImagePart(painter, a, 0, 0, c - 18, 1, a.width(), std::min(a.height(), height - 2));
     }
     if (height >= 26) {
         const QString name = automationName(project, track);
-        if (!name.isEmpty()) text.draw(painter, 1, 50, 23, name, nameLimit);
+        if (!name.isEmpty()) text.draw(painter, pens::kBlack, 50, 23, name, nameLimit);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/draw/DrawingPrimitives.h"
+#include "gui/draw/PenTable.h"
 #include "model/Markers.h"
 #include "model/PositionText.h"
 #include "model/TimeConversion.h"
@@ -11,7 +12,7 @@ namespace trelvo::gui {
 
 namespace {
 
-constexpr int kLoopPen = 6;
+constexpr int kLoopPen = pens::kPaleBlue;
 constexpr int kSmpteMarkSpacing = 70;
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
@@ -58,8 +59,8 @@ void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayou
     const int r = kRulerTop;
     const int left = layout.trackAreaLeft();
     const int right = layout.trackAreaRight();
-    const ArrangeView& view = project.view;
-    fillRect(painter, 2, left, r, right, r + 14);
+    const ArrangeViewState& view = project.view;
+    fillRect(painter, pens::kWhite, left, r, right, r + 14);
     const int loopStart = std::max(left, layout.tickToX(project.loop.start.load()));
     const int loopEnd = std::min(right, layout.tickToX(project.loop.end.load()));
     if (loopStart <= loopEnd) fillRect(painter, kLoopPen, loopStart, r + 10, loopEnd, r + 14);
@@ -81,7 +82,7 @@ void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayou
         }
         const int x = layout.tickToX(tick);
         if (x > right) break;
-        const int pen = tick >= songEnd ? 0 : 1;
+        const int tickPen = tick >= songEnd ? pens::kGrey : pens::kBlack;
         const Tick from = signature != nullptr ? static_cast<Tick>(signature->position) : 0;
         const int perBar = signature != nullptr ? std::max<int>(1, signature->beats) : 4;
         const int firstBar = signature != nullptr ? signature->value : 1;
@@ -89,13 +90,13 @@ void paintBarRuler(QPainter& painter, const Project& project, const ArrangeLayou
         if (beat % perBar == 0) {
             const int bar = firstBar + beat / perBar;
             if ((bar - 1) % interval == 0) {
-                line(painter, pen, x, r + 2, x, r + 14);
-                text.draw(painter, pen, x + 2, r + 8, QString::number(bar), std::min(right, x + 60));
+                line(painter, tickPen, x, r + 2, x, r + 14);
+                text.draw(painter, tickPen, x + 2, r + 8, QString::number(bar), std::min(right, x + 60));
             } else if (view.arrangeZoom >= 6) {
-                line(painter, pen, x, r + 10, x, r + 14);
+                line(painter, tickPen, x, r + 10, x, r + 14);
             }
         } else if (view.arrangeZoom >= 16) {
-            line(painter, pen, x, r + 12, x, r + 14);
+            line(painter, tickPen, x, r + 12, x, r + 14);
         }
     }
 }
@@ -105,11 +106,11 @@ void paintSmpteRuler(QPainter& painter, const Project& project, const ArrangeLay
     const int r = kRulerTop;
     const int left = layout.trackAreaLeft();
     const int right = layout.trackAreaRight();
-    fillRect(painter, 2, left, r - 16, right, r - 2);
+    fillRect(painter, pens::kWhite, left, r - 16, right, r - 2);
     for (int x = left; x <= right; x += kSmpteMarkSpacing) {
-        line(painter, 1, x, r - 6, x, r - 2);
+        line(painter, pens::kBlack, x, r - 6, x, r - 2);
         const SongTime time = tickToTime(project, layout.xToTick(x));
-        text.draw(painter, 1, x + 2, r - 5, qtext(timeText(project, time)), std::min(right, x + kSmpteMarkSpacing - 2));
+        text.draw(painter, pens::kBlack, x + 2, r - 5, qtext(timeText(project, time)), std::min(right, x + kSmpteMarkSpacing - 2));
     }
 }
 
@@ -122,7 +123,7 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
     for (int i = 0; i < 3; ++i) {
         const MarkerType lane = lanes[i];
         const int top = laneTop(lane);
-        fillRect(painter, 0, left, top, right, top + 11);
+        fillRect(painter, pens::kGrey, left, top, right, top + 11);
         const Marker* inForce = current(project, lane);
         const Marker* from = markerInForce(project, lane, project.view.arrangeLeftTick);
         if (from == nullptr) from = firstOfType(project, lane);
@@ -132,8 +133,8 @@ void paintMarkerLanes(QPainter& painter, const Project& project, const ArrangeLa
             const Marker* next = nextMarkerOfType(*m);
             const int limit = next != nullptr ? std::min(right, layout.tickToX(static_cast<Tick>(next->position)) - 1) : right;
             if (layout.tickToX(static_cast<Tick>(m->position)) >= left)
-                line(painter, m == inForce ? 2 : 1, x, top, x, top + 11);
-            text.draw(painter, 1, x + 3, top + 9, markerLabel(*m), limit);
+                line(painter, m == inForce ? pens::kWhite : pens::kBlack, x, top, x, top + 11);
+            text.draw(painter, pens::kBlack, x + 3, top + 9, markerLabel(*m), limit);
         }
     }
 }
@@ -149,17 +150,17 @@ double overviewScale(const Project& project, const ArrangeLayout& layout) {
 void paintOverviewFrame(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
     const QRect box = layout.overviewRect();
     if (box.width() < 4) return;
-    sunkenBox(painter, 0, 0, box.left(), box.top(), box.right(), box.bottom());
+    sunkenBox(painter, pens::kGrey, 0, box.left(), box.top(), box.right(), box.bottom());
     const double scale = overviewScale(project, layout);
     auto xOf = [&](Tick tick) {
         return box.left() + static_cast<int>(static_cast<double>(tick) / kTicksPerBeat * scale);
     };
-    const ArrangeView& view = project.view;
+    const ArrangeViewState& view = project.view;
     const int v1 = std::clamp(xOf(view.arrangeLeftTick), box.left() + 1, box.right() - 1);
     const int v2 = std::clamp(xOf(view.arrangeLeftTick + view.visibleBeats * kTicksPerBeat), v1, box.right() - 1);
-    shadeRect(painter, 5, 1, v1, box.top() + 1, v2, box.bottom() - 1);
-    line(painter, 6, v1, box.top() + 1, v1, box.bottom() - 1);
-    line(painter, 6, v2, box.top() + 1, v2, box.bottom() - 1);
+    shadeRect(painter, pens::kSlateBlue, 1, v1, box.top() + 1, v2, box.bottom() - 1);
+    line(painter, pens::kPaleBlue, v1, box.top() + 1, v1, box.bottom() - 1);
+    line(painter, pens::kPaleBlue, v2, box.top() + 1, v2, box.bottom() - 1);
 }
 
 void paintOverviewTracks(QPainter& painter, const Project& project, const ArrangeLayout& layout) {
@@ -185,12 +186,12 @@ void paintOverviewTracks(QPainter& painter, const Project& project, const Arrang
                 runEnd = std::max(runEnd, x2);
                 continue;
             }
-            if (runStart >= 0) fillRect(painter, 2, runStart, y, std::min(runEnd, box.right() - 1), y + thickness - 1);
+            if (runStart >= 0) fillRect(painter, pens::kWhite, runStart, y, std::min(runEnd, box.right() - 1), y + thickness - 1);
             runStart = x1;
             runEnd = x2;
         }
         if (runStart >= 0 && runStart < box.right())
-            fillRect(painter, 2, runStart, y, std::min(runEnd, box.right() - 1), y + thickness - 1);
+            fillRect(painter, pens::kWhite, runStart, y, std::min(runEnd, box.right() - 1), y + thickness - 1);
     }
 }
 

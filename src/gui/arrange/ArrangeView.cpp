@@ -20,14 +20,12 @@
 #include "gui/arrange/ArrangeFollow.h"
 #include "gui/arrange/ArrangeRulerPainter.h"
 #include "gui/draw/ImageLibrary.h"
-#include "gui/draw/CatalogQString.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DeviceImage.h"
 #include "gui/draw/GestureKeys.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
-#include "gui/transport/NumberPopup.h"
-#include "gui/transport/PositionDisplays.h"
-#include "gui/transport/TextPopup.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "midi/TransportCommands.h"
 #include "model/Markers.h"
 
@@ -36,7 +34,6 @@ namespace trelvo::gui {
 namespace {
 
 constexpr int kTopHeight = kRulerTop + 16;  // marker lanes and both rulers
-constexpr int kMarkerTextCharacters = 127;  // a text field without its terminating zero
 
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
@@ -54,7 +51,7 @@ void fillInBands(QPainter& painter, const QRect& r, const QColor& color) {
         painter.fillRect(QRect(r.left(), y, r.width(), std::min(kBandLines, r.bottom() - y + 1)), color);
 }
 
-bool sameGeometry(const trelvo::ArrangeView& a, const trelvo::ArrangeView& b) {
+bool sameGeometry(const trelvo::ArrangeViewState& a, const trelvo::ArrangeViewState& b) {
     return a.trackHeight == b.trackHeight && a.arrangeZoom == b.arrangeZoom &&
            a.nameColumnWidth == b.nameColumnWidth;
 }
@@ -109,15 +106,6 @@ ArrangeView::ArrangeView(Project& project, QWidget* parent)
     connect(chooser_, &QToolButton::clicked, this, [this] { showChooser(); });
 
     displays_ = new PositionDisplays(project_, this);
-    numberPopup_ = [](int minimum, int maximum, int value) -> std::optional<int> {
-        return NumberPopup::edit(QCursor::pos(), value, minimum, maximum);
-    };
-    textPopup_ = [](const std::string& text) -> std::optional<std::string> {
-        const std::optional<QString> edited =
-            TextPopup::edit(QCursor::pos(), QString::fromStdString(text), kMarkerTextCharacters);
-        if (!edited) return std::nullopt;
-        return edited->toStdString();
-    };
     resize(1280, 800);
 }
 
@@ -131,11 +119,6 @@ HeaderImages headerImages(const ImageLibrary& library) {
 void ArrangeView::setHeaderImages(HeaderImages images) {
     images_ = std::move(images);
     redrawArrange(true, false);
-}
-
-void ArrangeView::setPopups(NumberAsker number, TextAsker text) {
-    numberPopup_ = std::move(number);
-    textPopup_ = std::move(text);
 }
 
 // --- Redraws ------------------------------------------------------------------
@@ -234,7 +217,7 @@ void ArrangeView::editPositionChanged() {
 }
 
 void ArrangeView::updateArrangeScrollers() {
-    const trelvo::ArrangeView& view = project_.view;
+    const trelvo::ArrangeViewState& view = project_.view;
     updatingControls_ = true;
     const int top = view.arrangeLeftTick / kTicksPerBeat;
     const int beats = std::max(1, view.visibleBeats);
@@ -254,16 +237,23 @@ void ArrangeView::updateArrangeScrollers() {
     updatingControls_ = false;
 }
 
+// Values from a damaged file are kept to the ranges the view can show, when
+// the view is redrawn as a whole (after a load, New or a view change).
 void ArrangeView::syncTransientState() {
-    trelvo::ArrangeView& view = project_.view;
+    trelvo::ArrangeViewState& view = project_.view;
     view.trackHeight = static_cast<std::uint16_t>(std::clamp<int>(view.trackHeight, kMinTrackHeight, kMaxTrackHeight));
     view.arrangeZoom = static_cast<std::uint16_t>(std::clamp<int>(view.arrangeZoom, kMinZoom, kMaxZoom));
     view.nameColumnWidth = static_cast<std::uint16_t>(std::clamp<int>(view.nameColumnWidth, kMinNameColumn, kMaxNameColumn));
     view.arrangeLeftTick = std::max<Tick>(0, beatFloor(view.arrangeLeftTick));
     view.firstVisibleTrack = std::clamp(view.firstVisibleTrack, 0, static_cast<int>(project_.trackCount));
+    countVisible();
+}
+
+// The visible rows and beats follow the widget's size; nothing saved does.
+void ArrangeView::countVisible() {
     const ArrangeLayout l = layout();
-    view.visibleRows = l.visibleTracks();
-    view.visibleBeats = l.visibleBeats();
+    project_.view.visibleRows = l.visibleTracks();
+    project_.view.visibleBeats = l.visibleBeats();
 }
 
 void ArrangeView::fitRows() {
@@ -273,10 +263,7 @@ void ArrangeView::fitRows() {
 
 void ArrangeView::scrollBeatsTo(int beat) {
     setLeftTick(project_, beat * kTicksPerBeat);
-    if (checkFollow(project_)) {
-        project_.observer().updateTransportSwitches();
-        Q_EMIT followSwitchChanged();
-    }
+    checkFollow(project_);
     redrawAfterSidewaysScroll();
 }
 
@@ -295,7 +282,7 @@ void ArrangeView::redrawAfterScroll() {
 }
 
 void ArrangeView::scrollTracksBy(int rows) {
-    trelvo::ArrangeView& view = project_.view;
+    trelvo::ArrangeViewState& view = project_.view;
     const int last = std::max(0, project_.trackCount + 1 - view.visibleRows);
     const int first = std::clamp(view.firstVisibleTrack + rows, 0, std::max(last, 0));
     if (first == view.firstVisibleTrack) return;
@@ -399,7 +386,7 @@ void ArrangeView::paintTop(QPainter& painter) {
         QPainter p(&top_);
         prepareGuiPainter(p);
         const ArrangeLayout l = layout();
-        top_.fill(PenTable::standard().color(0));
+        top_.fill(PenTable::standard().color(pens::kGrey));
         paintMarkerLanes(p, project_, l, text_);
         paintSmpteRuler(p, project_, l, text_);
         paintBarRuler(p, project_, l, text_);
@@ -427,9 +414,9 @@ bool ArrangeView::event(QEvent* event) {
     return true;
 }
 
+// Painting only reads the view state: the caches follow what it says.
 void ArrangeView::paintEvent(QPaintEvent* event) {
     if (!sameGeometry(cachedView_, project_.view) || cachedSize_ != size()) {
-        syncTransientState();
         for (RowCache& cache : rows_) cache.rowValid = cache.headerValid = false;
         topValid_ = false;
         if (cachedSize_ != size()) overviewValid_ = false;
@@ -444,14 +431,14 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     prepareGuiPainter(painter);
     const ArrangeLayout l = layout();
-    const trelvo::ArrangeView& view = project_.view;
+    const trelvo::ArrangeViewState& view = project_.view;
     // Only what no cached image covers gets the background: a fill of the
     // whole widget would cost as much as all the rows.
     QRegion uncovered = dirty;
     uncovered -= QRect(0, 0, width(), kTopHeight);
     uncovered -= QRect(0, kRowsTop, l.trackAreaRight() + 1, l.visibleTracks() * view.trackHeight);
     uncovered -= l.overviewRect();
-    const QColor background = PenTable::standard().color(0);
+    const QColor background = PenTable::standard().color(pens::kGrey);
     for (const QRect& r : uncovered) fillInBands(painter, r, background);
 
     if (dirty.intersects(QRect(0, 0, width(), kTopHeight))) paintTop(painter);
@@ -468,7 +455,7 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     // The column divider between headers and rows.
     const int c = view.nameColumnWidth;
     if (dirty.intersects(QRect(c - 2, kRowsTop, 4, l.rowsSpace()))) {
-        line(painter, 2, c + 1, kRowsTop, c + 1, l.rowsBottom() - 1);
+        line(painter, pens::kWhite, c + 1, kRowsTop, c + 1, l.rowsBottom() - 1);
     }
     if (dirty.intersects(l.overviewRect())) {
         const QSize size = l.overviewRect().size();
@@ -496,14 +483,14 @@ void ArrangeView::paintGestureFeedback(QPainter& painter) const {
     if (const auto span = gestures_.draggedSpan()) {
         const int x1 = std::max(l.trackAreaLeft(), l.tickToX(span->start));
         const int x2 = std::min(l.trackAreaRight(), l.tickToX(span->end));
-        if (x1 <= x2) fillRect(painter, 6, x1, kRulerTop + 2, x2, kRulerTop + 6);
+        if (x1 <= x2) fillRect(painter, pens::kPaleBlue, x1, kRulerTop + 2, x2, kRulerTop + 6);
     }
     if (const auto band = gestures_.rubberBand()) {
         const int x1 = std::clamp(l.tickToX(std::min(band->tickA, band->tickB)), l.trackAreaLeft(), l.trackAreaRight());
         const int x2 = std::clamp(l.tickToX(std::max(band->tickA, band->tickB)), l.trackAreaLeft(), l.trackAreaRight());
         const int y1 = std::max(kRowsTop, l.rowTop(std::min(band->trackA, band->trackB)));
         const int y2 = std::min(l.rowsBottom() - 1, l.rowTop(std::max(band->trackA, band->trackB) + 1) - 1);
-        bevelBox(painter, 1, 1, x1, y1, x2, y2);
+        bevelBox(painter, pens::kBlack, pens::kBlack, x1, y1, x2, y2);
     }
 }
 
@@ -520,7 +507,7 @@ void ArrangeView::paintCursors(QPainter& painter) {
 
 void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std::uint16_t pattern) {
     const ArrangeLayout l = layout();
-    const trelvo::ArrangeView& view = project_.view;
+    const trelvo::ArrangeViewState& view = project_.view;
     // Coordinates are logical; the copy holds the source's device pixels.
     auto invert = [&](const QImage& source, int sourceX, int sourceY, int lines, int y) {
         if (lines <= 0) return;
@@ -545,7 +532,7 @@ void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std
     const QImage gap = [&] {
         QImage image = makeDeviceImage(QSize(columns, kRowsTop - kTopHeight), devicePixelRatioF(),
                                        QImage::Format_RGB32);
-        image.fill(PenTable::standard().color(0));
+        image.fill(PenTable::standard().color(pens::kGrey));
         return image;
     }();
     invert(gap, 0, 0, kRowsTop - kTopHeight, kTopHeight);
@@ -556,11 +543,18 @@ void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std
     }
 }
 
+// A new size moves the controls and changes how many rows and beats show;
+// the row height is refitted only when the window asks (fitRows).
 void ArrangeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    project_.view.trackHeight = static_cast<std::uint16_t>(fitTrackHeight(height(), project_.view.trackHeight));
     placeControls();
-    redrawArrange(true, true);
+    countVisible();
+    for (RowCache& cache : rows_) cache.rowValid = cache.headerValid = false;
+    topValid_ = overviewValid_ = false;
+    updateArrangeScrollers();
+    displays_->refreshMarkers();
+    displays_->refreshPosition();
+    update();
 }
 
 void ArrangeView::placeControls() {
@@ -637,12 +631,9 @@ void ArrangeView::wheelEvent(QWheelEvent* event) {
     if ((event->modifiers() & Qt::AltModifier) && steps.y() == 0 && steps.x() != 0) std::swap(h, v);
     if (swap) std::swap(h, v);
     if (h != 0) {
-        const trelvo::ArrangeView& view = project_.view;
+        const trelvo::ArrangeViewState& view = project_.view;
         setLeftTick(project_, view.arrangeLeftTick + h * (view.visibleBeats / 6) * kTicksPerBeat);
-        if (checkFollow(project_)) {
-            project_.observer().updateTransportSwitches();
-            Q_EMIT followSwitchChanged();
-        }
+        checkFollow(project_);
         redrawAfterSidewaysScroll();
     }
     if (v != 0) scrollTracksBy(v);
@@ -658,14 +649,8 @@ void ArrangeView::setSongPosition(Tick position) {
     songPositionChanged();
 }
 
-std::optional<int> ArrangeView::askNumber(int minimum, int maximum, int value) {
-    if (!numberPopup_) return std::nullopt;
-    return numberPopup_(minimum, maximum, value);
-}
-
-std::optional<std::string> ArrangeView::askText(std::string_view text) {
-    if (!textPopup_) return std::nullopt;
-    return textPopup_(std::string(text));
+QPoint ArrangeView::popupPoint() const {
+    return QCursor::pos();
 }
 
 void ArrangeView::showChooser() {

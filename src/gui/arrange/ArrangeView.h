@@ -11,6 +11,7 @@
 #include "gui/arrange/ArrangeGestures.h"
 #include "gui/arrange/ArrangeLayout.h"
 #include "gui/arrange/ArrangeRowPainter.h"
+#include "gui/widgets/ScreenPopups.h"
 #include "project/Project.h"
 
 class QScrollBar;
@@ -53,11 +54,9 @@ public:
     // mouse_wheel_swap of the environment settings.
     void setMouseWheelSwap(bool swap) { wheelSwap_ = swap; }
     void setHeaderImages(HeaderImages images);
-    // The popups a new marker's value is asked with; by default the
-    // number and text popups at the pointer.
-    using NumberAsker = std::function<std::optional<int>(int minimum, int maximum, int value)>;
-    using TextAsker = std::function<std::optional<std::string>(const std::string& text)>;
-    void setPopups(NumberAsker number, TextAsker text);
+    // Where a new marker's value is asked (at the pointer); by default the
+    // view's own popups.
+    void setPopups(PopupAsker& popups) { popups_ = &popups; }
 
     // Everything again: rows (with headers when asked), rulers when asked,
     // cursors, overview and scrollers.
@@ -76,6 +75,10 @@ public:
     void scrollBeatsTo(int beat);
     // What the vertical wheel does: the track list moves by rows.
     void scrollTracksBy(int rows);
+    // The row height refitted to the rows area (whole rows, the nearest
+    // count for the present height): on start, when the window is resized
+    // and when the height slider or the keys change it.
+    void fitRows();
 
     // The view's own areas, for the shell and the tests.
     ArrangeLayout layout() const { return ArrangeLayout(project_.view, size()); }
@@ -90,8 +93,6 @@ Q_SIGNALS:
     // sync service are to hear of it).
     void songPositionSet(trelvo::Tick position);
     void loopEdited();
-    // Following was switched off by scrolling away from the song position.
-    void followSwitchChanged();
     // The text-marker chooser asks to locate there.
     void locateRequested(trelvo::Tick position);
 
@@ -111,8 +112,8 @@ private:
     void setSongPosition(Tick position) override;
     void loopChanged() override { Q_EMIT loopEdited(); }
     void openEditor(Sequence& sequence) override { Q_EMIT editorRequested(&sequence); }
-    std::optional<int> askNumber(int minimum, int maximum, int value) override;
-    std::optional<std::string> askText(std::string_view text) override;
+    PopupAsker& popups() override { return *popups_; }
+    QPoint popupPoint() const override;
 
     struct RowCache {
         int track = -1;
@@ -126,6 +127,7 @@ private:
     void press(QMouseEvent* event, bool doubleClick);
     void afterGesture();
     void syncTransientState();
+    void countVisible();
     void placeControls();
     void updateBehindControls(const QRect& area);
     RowCache& cacheFor(int track);
@@ -141,15 +143,14 @@ private:
     void paintGestureFeedback(QPainter& painter) const;
     QRect cursorRect(int x, int width) const;
     int cursorX(Tick tick) const;
-    void fitRows();
     void showChooser();
 
     Project& project_;
     ArrangeGestures gestures_;
     HeaderImages images_;
     TextStamps text_;
-    NumberAsker numberPopup_;
-    TextAsker textPopup_;
+    ScreenPopups ownPopups_;
+    PopupAsker* popups_ = &ownPopups_;
     bool wheelSwap_ = false;
 
     std::vector<RowCache> rows_;
@@ -158,7 +159,7 @@ private:
     QImage overview_;
     bool overviewValid_ = false;
     // What the caches were painted for.
-    trelvo::ArrangeView cachedView_{};
+    trelvo::ArrangeViewState cachedView_{};
     QSize cachedSize_;
 
     // Where the cursor lines were last drawn, to repaint just those columns.

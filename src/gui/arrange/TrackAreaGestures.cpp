@@ -174,7 +174,7 @@ void ArrangeGestures::moveSequences(int track, Tick tick) {
 }
 
 Tick ArrangeGestures::scrollAtEdges(const ArrangeLayout& layout, int x) {
-    ArrangeView& view = project_.view;
+    ArrangeViewState& view = project_.view;
     const int zoom = std::max<int>(1, view.arrangeZoom);
     int beats = 0;
     if (x > layout.trackAreaRight()) {

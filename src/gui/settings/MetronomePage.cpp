@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -107,11 +108,16 @@ void MetronomePage::showClickPort() {
 }
 
 void MetronomePage::chooseClickPort() {
+    if (!links_.askChannel) return;
     const ChannelChoice was{project_.metronome.clickChannel.load(), project_.metronome.clickPort.load()};
     const QPoint at = clickPort_->mapToGlobal(QPoint(0, clickPort_->height()));
-    const ChannelChoice chosen = links_.chooseChannel
-                                     ? links_.chooseChannel(at, was, outputPortNames(project_))
-                                     : ChannelPopup::choose(at, was, outputPortNames(project_));
+    // The page may be gone by the time the popup answers.
+    links_.askChannel(at, was, outputPortNames(project_), [page = QPointer<MetronomePage>(this)](ChannelChoice chosen) {
+        if (page) page->takeClickPort(chosen);
+    });
+}
+
+void MetronomePage::takeClickPort(ChannelChoice chosen) {
     if (chosen.port >= 0 && chosen.port < kOutputPorts)
         project_.metronome.clickPort = static_cast<std::uint8_t>(chosen.port);
     // The click needs a channel of its own: "(Thru)" keeps the one it has.

@@ -32,6 +32,7 @@ public:
 private:
     void showClickPort();
     void chooseClickPort();
+    void takeClickPort(ChannelChoice chosen);
     QSlider* beatSlider(bool mainBeat, bool key, QLabel*& shown);
 
     Project& project_;

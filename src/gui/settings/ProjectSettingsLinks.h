@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QStringList>
 
-#include "gui/transport/ChannelPopup.h"
+#include "gui/widgets/ChannelPopup.h"
 
 namespace trelvo {
 class FileRequester;
@@ -27,8 +27,10 @@ struct ProjectSettingsLinks {
     std::function<void()> positionDisplaysChanged;
     // Another sampler project was chosen: the sampler is asked to open it.
     std::function<void(const std::string& path)> openSamplerProject;
-    // The channel and port popup; ChannelPopup::choose when not given.
-    std::function<ChannelChoice(QPoint, ChannelChoice, const QStringList&)> chooseChannel;
+    // Opens the channel and port popup; the answer comes when it is committed
+    // with another choice, never for Escape (the program's popup asker).
+    std::function<void(QPoint, ChannelChoice, const QStringList&, std::function<void(ChannelChoice)>)>
+        askChannel;
 };
 
 }  // namespace trelvo::gui

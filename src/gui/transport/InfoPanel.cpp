@@ -4,7 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "gui/draw/CatalogQString.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/InfoPanelContent.h"
@@ -22,7 +22,7 @@ constexpr int kSubColumn = 22;
 
 }  // namespace
 
-InfoPanel::InfoPanel(Project& project, InfoPanelAsk& ask, QWidget* parent)
+InfoPanel::InfoPanel(Project& project, PopupAsker& ask, QWidget* parent)
     : QWidget(parent), project_(project), ask_(ask) {
     setAccessibleName(QStringLiteral("Info panel"));
     setToolTip(catalogQString(447));
@@ -42,7 +42,7 @@ void InfoPanel::redrawSections(unsigned sections) {
         return;
     }
     for (int section = 0; section < kInfoSections; ++section)
-        if (sections & (1u << section)) update(sectionBox(section));
+        if (sections & sectionBit(static_cast<InfoSectionIndex>(section))) update(sectionBox(section));
 }
 
 void InfoPanel::paintEvent(QPaintEvent* event) {
@@ -78,10 +78,7 @@ void InfoPanel::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const int line = infoLineAt(at);
     if (line < 0) return;
-    const int section = editInfoLine(project_, ask_, line, event->globalPosition().toPoint());
-    if (section < 0) return;
-    redrawSections(1u << section);
-    Q_EMIT lineEdited(line);
+    editInfoLine(project_, ask_, line, event->globalPosition().toPoint());
 }
 
 }  // namespace trelvo::gui

@@ -8,11 +8,11 @@ class Project;
 
 namespace trelvo::gui {
 
-class InfoPanelAsk;
+class PopupAsker;
 
 // The info panel: four sections of 150 pixels (song, edit position, active
 // track, marked sequences), labels in pen 2 and values in pen 1, each line
-// edited by a click. Placed by the main window at (0, H - 92) with kSize.
+// edited by a click through a popup; the observer's redraw calls repaint it. Placed by the main window at (0, H - 92) with kSize.
 class InfoPanel final : public QWidget {
     Q_OBJECT
 
@@ -21,18 +21,14 @@ public:
     static constexpr int kBottomOffset = 92;  // the panel's top is H - 92
     static constexpr int kValueColumn = 58;   // values start this far into a section
 
-    InfoPanel(Project& project, InfoPanelAsk& ask, QWidget* parent = nullptr);
+    InfoPanel(Project& project, PopupAsker& ask, QWidget* parent = nullptr);
 
-    // drawInfoPanel: the sections of the bits (1 song, 2 edit position,
-    // 4 track, 8 sequences; 0 all) are drawn again from the project.
+    // drawInfoPanel: the sections of the mask (sectionBit of each; 0 all)
+    // are drawn again from the project.
     void redrawSections(unsigned sections = 0);
 
     // A section's box inside the panel.
     static QRect sectionBox(int section);
-
-Q_SIGNALS:
-    // A click edited a line (section * 10 + line).
-    void lineEdited(int line);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,7 +36,7 @@ protected:
 
 private:
     Project& project_;
-    InfoPanelAsk& ask_;
+    PopupAsker& ask_;
 };
 
 }  // namespace trelvo::gui

@@ -24,7 +24,12 @@ struct InfoSection {
 };
 
 inline constexpr int kInfoSections = 4;
+// A section by its place in the panel, from the left.
 enum InfoSectionIndex : int { kSongSection = 0, kEditSection, kTrackSection, kSequenceSection };
+// Sets of sections to redraw are masks of these bits; 0 stands for all.
+constexpr unsigned sectionBit(InfoSectionIndex section) {
+    return 1u << static_cast<unsigned>(section);
+}
 
 // What the panel shows of the project: the song, the edit position's
 // markers, the active track and the marked sequences ("***" where they

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "gui/transport/InfoPanelContent.h"
-#include "project/MixerCommands.h"
+#include "project/PanelCommands.h"
 #include "model/Markers.h"
 #include "project/Project.h"
 #include "model/SequenceSelection.h"
@@ -16,9 +16,6 @@ namespace trelvo::gui {
 namespace {
 
 constexpr int kTextLength = 127;  // a name field's characters
-constexpr int kMinSongLength = 40;
-constexpr int kMaxSongLength = 4000;
-constexpr int kMaxShift = 1024;
 constexpr int kMaxTranspose = 24;
 
 constexpr int kLineTop = 4;  // line 0 starts 4 pixels below the panel's top
@@ -33,134 +30,114 @@ std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-int songEdit(Project& project, InfoPanelAsk& ask, int line, QPoint at) {
-    ModelObserver& observer = project.observer();
+void songEdit(Project& project, PopupAsker& ask, int line, QPoint at) {
     if (line == 0) {
-        const auto title = ask.text(at, qText(project.name.view()), kTextLength);
-        if (!title) return -1;
-        project.name.assign(utf8(*title));
-        return kSongSection;
+        ask.askText(at, qText(project.name.view()), kTextLength,
+                    [&project](const QString& title) { setSongName(project, utf8(title)); });
+    } else if (line == 1) {
+        ask.askNumber(at, project.songLength, kMinSongLength, kMaxSongLength,
+                      [&project](int beats) { setSongLength(project, beats); });
     }
-    if (line == 1) {
-        const int beats = std::clamp(ask.number(at, project.songLength, kMinSongLength, kMaxSongLength),
-                                     kMinSongLength, kMaxSongLength);
-        if (beats == project.songLength) return -1;
-        project.songLength = static_cast<std::uint16_t>(beats);
-        observer.redrawBarRuler();  // and with it the overview
-        observer.redrawScrollers();
-        return kSongSection;
-    }
-    return -1;
 }
 
 // The markers in force at the edit position; the core refuses marker edits
-// while the player runs, so the popup does not even open then.
-int markerEdit(Project& project, InfoPanelAsk& ask, int line, QPoint at) {
-    if (project.playerRunning()) return -1;
-    MarkersInForce& current = project.currentMarkers;
+// while the player runs, so the popup does not even open then. The answer
+// edits the marker in force when it comes.
+void markerEdit(Project& project, PopupAsker& ask, int line, QPoint at) {
+    if (project.playerRunning()) return;
+    const MarkersInForce& current = project.currentMarkers;
     switch (line) {
-        case 1: {
-            if (current.tempo == nullptr) return -1;
-            const int bpm = ask.number(at, current.tempo->value, kMinTempo, kMaxTempo);
-            return setMarkerTempo(project, *current.tempo, bpm) ? kEditSection : -1;
-        }
-        case 2: {
-            if (current.signature == nullptr) return -1;
-            const int beats =
-                ask.number(at, current.signature->beats, kMinBeatsPerBar, kMaxBeatsPerBar);
-            return setMarkerBeats(project, *current.signature, beats) ? kEditSection : -1;
-        }
-        case 3: {
-            if (current.text == nullptr) return -1;
-            const auto text = ask.text(at, qText(current.text->text.view()), kTextLength);
-            if (!text) return -1;
-            return setMarkerText(project, *current.text, utf8(*text)) ? kEditSection : -1;
-        }
+        case 1:
+            if (current.tempo == nullptr) return;
+            ask.askNumber(at, current.tempo->value, kMinTempo, kMaxTempo, [&project](int bpm) {
+                if (Marker* tempo = project.currentMarkers.tempo) setMarkerTempo(project, *tempo, bpm);
+            });
+            return;
+        case 2:
+            if (current.signature == nullptr) return;
+            ask.askNumber(at, current.signature->beats, kMinBeatsPerBar, kMaxBeatsPerBar, [&project](int beats) {
+                if (Marker* signature = project.currentMarkers.signature)
+                    setMarkerBeats(project, *signature, beats);
+            });
+            return;
+        case 3:
+            if (current.text == nullptr) return;
+            ask.askText(at, qText(current.text->text.view()), kTextLength, [&project](const QString& text) {
+                if (Marker* marker = project.currentMarkers.text) setMarkerText(project, *marker, utf8(text));
+            });
+            return;
         default:
-            return -1;
+            return;
     }
 }
 
-// A new port or channel: the mixer strips follow the tracks' ports and
-// channels, and the Thru switch follows the port.
-void trackRouteChanged(Project& project, int index) {
-    rebuildStrips(project);
-    project.row(index).requestRedraw(RedrawRequest::Header);
-    project.observer().redrawFlaggedRows();
-    project.observer().updateTransportSwitches();
-}
-
-int trackEdit(Project& project, InfoPanelAsk& ask, int line, QPoint at) {
+// The answers edit the track that was active when the popup opened.
+void trackEdit(Project& project, PopupAsker& ask, int line, QPoint at) {
     const int index = project.activeTrack;
-    Track& track = project.track(index);
-    ModelObserver& observer = project.observer();
+    const Track& track = project.track(index);
     switch (line) {
-        case 0: {
-            const auto name = ask.text(at, qText(track.name.view()), kTextLength);
-            if (!name) return -1;
-            track.name.assign(utf8(*name));
-            break;
-        }
+        case 0:
+            ask.askText(at, qText(track.name.view()), kTextLength, [&project, index](const QString& name) {
+                setTrackName(project, index, utf8(name));
+            });
+            return;
         case 1: {
-            const int channel = std::min<int>(track.channel, ChannelPopup::kThruChannel);
-            const ChannelChoice was{channel, track.port};
-            const ChannelChoice chosen = ask.channel(at, was, outputPortNames(project));
-            if (chosen == was) return -1;
-            track.port = static_cast<std::uint8_t>(std::clamp(chosen.port, 0, kOutputPorts - 1));
-            track.channel =
-                static_cast<std::uint8_t>(std::clamp(chosen.channel, 0, ChannelPopup::kThruChannel));
-            trackRouteChanged(project, index);
-            break;
+            const int channel = std::min<int>(track.channel, kNoFixedChannel);
+            ask.askChannel(at, ChannelChoice{channel, track.port}, outputPortNames(project),
+                           [&project, index](ChannelChoice chosen) {
+                               setTrackOutput(project, index, chosen.port, chosen.channel);
+                           });
+            return;
         }
         case 2:
             // Without a fixed channel there is no program to choose.
-            if (!track.hasFixedChannel()) return -1;
-            if (!ask.program(at, project, index)) return -1;
-            if (track.program >= 0) observer.sendTrackProgram(index);
-            break;
-        case 3: {
-            const int shift = std::clamp(ask.number(at, track.shift, -kMaxShift, kMaxShift),
-                                         -kMaxShift, kMaxShift);
-            if (shift == track.shift) return -1;
-            track.shift = static_cast<std::int16_t>(shift);
-            break;
-        }
+            if (!track.hasFixedChannel()) return;
+            ask.askProgram(at, project, index, [&project, index] {
+                if (project.track(index).program >= 0) project.observer().sendTrackProgram(index);
+                project.observer().redrawTrackHeader(index);
+                project.observer().redrawInfoTrackSection();
+            });
+            return;
+        case 3:
+            ask.askNumber(at, track.shift, -kMaxTrackShift, kMaxTrackShift,
+                          [&project, index](int shift) { setTrackShift(project, index, shift); });
+            return;
         default:
-            return -1;
+            return;
     }
-    observer.redrawTrackHeader(index);
-    observer.redrawInfoTrackSection();
-    return kTrackSection;
 }
 
-int sequenceEdit(Project& project, InfoPanelAsk& ask, int line, QPoint at) {
-    const SelectionSummary& marked = project.selection;
-    if (!marked.somethingMarked) return -1;
-    switch (line) {
-        case 0: {
-            const auto name = ask.text(at, qText(marked.name.view()), kTextLength);
-            if (!name) return -1;
-            renameMarkedSequences(project, utf8(*name));
-            break;
-        }
-        case 1: {
-            const int semitones = std::clamp(
-                ask.number(at, marked.transpose, -kMaxTranspose, kMaxTranspose), -kMaxTranspose,
-                kMaxTranspose);
-            if (semitones == marked.transpose && !marked.transposesDiffer) return -1;
-            setMarkedTranspose(project, static_cast<std::int8_t>(semitones));
-            break;
-        }
-        case 2:
-            setMarkedMute(project, marked.mute != 0 ? 0 : 1);
-            break;
-        default:
-            return -1;
-    }
+void afterSequenceEdit(Project& project) {
     project.observer().redrawFlaggedRows();
     summarizeMarkedSequences(project);
     project.observer().redrawInfoSequenceSection();
-    return kSequenceSection;
+}
+
+void sequenceEdit(Project& project, PopupAsker& ask, int line, QPoint at) {
+    const SelectionSummary& marked = project.selection;
+    if (!marked.somethingMarked) return;
+    switch (line) {
+        case 0:
+            ask.askText(at, qText(marked.name.view()), kTextLength, [&project](const QString& name) {
+                renameMarkedSequences(project, utf8(name));
+                afterSequenceEdit(project);
+            });
+            return;
+        case 1:
+            ask.askNumber(at, marked.transpose, -kMaxTranspose, kMaxTranspose, [&project](int semitones) {
+                const SelectionSummary& now = project.selection;
+                if (semitones == now.transpose && !now.transposesDiffer) return;
+                setMarkedTranspose(project, static_cast<std::int8_t>(semitones));
+                afterSequenceEdit(project);
+            });
+            return;
+        case 2:
+            setMarkedMute(project, marked.mute != 0 ? 0 : 1);
+            afterSequenceEdit(project);
+            return;
+        default:
+            return;
+    }
 }
 
 }  // namespace
@@ -175,20 +152,24 @@ int infoLineAt(QPoint point) {
     return section * 10 + line;
 }
 
-int editInfoLine(Project& project, InfoPanelAsk& ask, int line, QPoint at) {
-    if (line < 0) return -1;
+void editInfoLine(Project& project, PopupAsker& ask, int line, QPoint at) {
+    if (line < 0) return;
     const int inSection = line % 10;
     switch (line / 10) {
         case kSongSection:
-            return songEdit(project, ask, inSection, at);
+            songEdit(project, ask, inSection, at);
+            return;
         case kEditSection:
-            return markerEdit(project, ask, inSection, at);
+            markerEdit(project, ask, inSection, at);
+            return;
         case kTrackSection:
-            return trackEdit(project, ask, inSection, at);
+            trackEdit(project, ask, inSection, at);
+            return;
         case kSequenceSection:
-            return sequenceEdit(project, ask, inSection, at);
+            sequenceEdit(project, ask, inSection, at);
+            return;
         default:
-            return -1;
+            return;
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include <QSignalBlocker>
 
-#include "gui/draw/CatalogQString.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/ImageLibrary.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/ImageButton.h"
 #include "gui/transport/TransportCommands.h"
 #include "model/Markers.h"
+#include "project/PanelCommands.h"
 #include "project/Project.h"
 
 namespace trelvo::gui {
@@ -39,10 +40,6 @@ constexpr std::array<ButtonPlace, 11> kButtons = {{
 
 std::size_t slot(TransportButton button) {
     return static_cast<std::size_t>(button);
-}
-
-OutputPort& activePort(Project& project) {
-    return project.ports.output(project.track(project.activeTrack).port);
 }
 
 }  // namespace
@@ -115,22 +112,21 @@ void TransportBar::pressed(TransportButton button) {
 }
 
 void TransportBar::toggled(TransportButton button, bool on) {
-    const std::uint16_t value = on ? 1 : 0;
     switch (button) {
         case TransportButton::MRec:
-            project_.metronome.clickWhileRecording = value;
+            setTransportSwitch(project_, TransportSwitch::ClickWhileRecording, on);
             break;
         case TransportButton::MPlay:
-            project_.metronome.clickWhilePlaying = value;
+            setTransportSwitch(project_, TransportSwitch::ClickWhilePlaying, on);
             break;
         case TransportButton::Loop:
-            project_.loop.enabled = value;
+            setTransportSwitch(project_, TransportSwitch::Loop, on);
             break;
         case TransportButton::Follow:
-            project_.view.followSwitch = value;
+            setTransportSwitch(project_, TransportSwitch::Follow, on);
             break;
         case TransportButton::Thru:
-            activePort(project_).thru = value;
+            setTransportSwitch(project_, TransportSwitch::Thru, on);
             break;
         case TransportButton::Sync: {
             // Refused while the player runs: the button goes back.
@@ -153,11 +149,11 @@ void TransportBar::updateTransportToggles() {
         const QSignalBlocker quiet(b);
         b->setChecked(on);
     };
-    set(TransportButton::MRec, project_.metronome.clickWhileRecording != 0);
-    set(TransportButton::MPlay, project_.metronome.clickWhilePlaying != 0);
-    set(TransportButton::Loop, project_.loop.enabled != 0);
-    set(TransportButton::Follow, project_.view.followSwitch != 0);
-    set(TransportButton::Thru, activePort(project_).thru != 0);
+    set(TransportButton::MRec, transportSwitch(project_, TransportSwitch::ClickWhileRecording));
+    set(TransportButton::MPlay, transportSwitch(project_, TransportSwitch::ClickWhilePlaying));
+    set(TransportButton::Loop, transportSwitch(project_, TransportSwitch::Loop));
+    set(TransportButton::Follow, transportSwitch(project_, TransportSwitch::Follow));
+    set(TransportButton::Thru, transportSwitch(project_, TransportSwitch::Thru));
     set(TransportButton::Sync, project_.sync.connected != 0);
 }
 

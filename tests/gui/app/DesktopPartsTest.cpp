@@ -15,7 +15,7 @@
 #include "gui/app/WindowPlacement.h"
 #include "gui/transport/ImageButton.h"
 #include "gui/transport/InfoPanel.h"
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "gui/transport/TransportBar.h"
 #include "support/TemporaryFolder.h"
 #include "gui/arrange/ArrangeView.h"

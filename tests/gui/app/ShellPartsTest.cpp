@@ -75,8 +75,10 @@ struct KeyModel {
         void openToolWindow(int) override {}
         void snapshotAllWindows() override {}
         void askQuit(int, int) override {}
-        int askQuantizeGrid() override { return 0; }
+        void askQuantizeGrid(std::function<void(int)>) override {}
+        void fitArrangeRows() override { ++fits; }
         void setBusy(bool) override {}
+        int fits = 0;
     };
     ScriptedRequester requester;
     SilentObserver observer;
@@ -232,7 +234,7 @@ void ShellPartsTest::keysOnTheModelStopAtTheirLimits() {
     KeyModel model;
     Project& project = model.project;
     addTrack(project);
-    ArrangeView& view = project.view;
+    ArrangeViewState& view = project.view;
 
     model.key(PlainKey::CursorUp);  // at track 0: nothing
     QCOMPARE(project.activeTrack.load(), 0);
@@ -243,10 +245,16 @@ void ShellPartsTest::keysOnTheModelStopAtTheirLimits() {
     view.trackHeight = 14;
     model.key(PlainKey::CursorUp, true);
     QCOMPARE(view.trackHeight, 14);
+    QCOMPARE(model.windows.fits, 0);
     view.trackHeight = 20;
     model.key(PlainKey::CursorUp, true);
     QCOMPARE(view.trackHeight, 16);
+    QCOMPARE(model.windows.fits, 1);  // and the rows are refitted to the window
 
+    // The zoom keys go down by 3 from above 4, as far as the slider's 2.
+    view.arrangeZoom = 5;
+    model.key(PlainKey::CursorLeft, true);
+    QCOMPARE(view.arrangeZoom, 2);
     view.arrangeZoom = 4;
     model.key(PlainKey::CursorLeft, true);
     QCOMPARE(view.arrangeZoom, 4);

@@ -30,7 +30,7 @@
 #include "gui/arrange/ArrangeView.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/InfoPanel.h"
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "gui/transport/TransportBar.h"
 #include "midi/PlayerThread.h"
 #include "project/Project.h"

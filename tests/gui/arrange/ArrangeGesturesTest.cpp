@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/arrange/ArrangeGestures.h"
+#include "gui/widgets/ScriptedAsk.h"
 #include "mixer/Automation.h"
 #include "model/Markers.h"
 #include "project/ProjectReset.h"
@@ -26,18 +27,13 @@ public:
     void setSongPosition(Tick position) override { positions.push_back(position); }
     void loopChanged() override { ++loopChanges; }
     void openEditor(Sequence& sequence) override { opened = &sequence; }
-    std::optional<int> askNumber(int minimum, int maximum, int) override {
-        asked = {minimum, maximum};
-        return number;
-    }
-    std::optional<std::string> askText(std::string_view) override { return text; }
+    PopupAsker& popups() override { return ask; }
+    QPoint popupPoint() const override { return {}; }
 
     std::vector<Tick> positions;
     int loopChanges = 0;
     Sequence* opened = nullptr;
-    std::pair<int, int> asked{0, 0};
-    std::optional<int> number;
-    std::optional<std::string> text;
+    test::ScriptedAsk ask;
 };
 
 constexpr Modifiers kPlain{};
@@ -299,15 +295,14 @@ TEST_F(ArrangeGesturesTest, MarkerLanesDragCreateAndDelete) {
     EXPECT_EQ(tempo->position, 20u * 256);
 
     project.editPosition = 32 * 256;  // Alt on an empty place: a marker there, value asked
-    host.number = 150;
+    host.ask.numbers.push_back(150);
     gestures.press(layout(), {beatX(40), 20}, kAlt, false);
     Marker* created = markerAtPosition(project, 32 * 256);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->value, 150);
-    EXPECT_EQ(host.asked, (std::pair{40, 240}));
-    gestures.press(layout(), {beatX(40), 33}, kAlt, false);
-    EXPECT_EQ(host.asked, (std::pair{2, 18}));
-    host.text = "Chorus";
+    gestures.press(layout(), {beatX(40), 33}, kAlt, false);  // cancelled: the default stays
+    EXPECT_EQ(host.ask.asked, (std::vector<std::string>{"number 100 40..240", "number 4 2..18"}));
+    host.ask.texts.push_back(QStringLiteral("Chorus"));
     gestures.press(layout(), {beatX(40), 8}, kAlt, false);
     ASSERT_NE(markerInForce(project, MarkerType::Text, 32 * 256), nullptr);
     EXPECT_EQ(markerInForce(project, MarkerType::Text, 32 * 256)->text.view(), "Chorus");

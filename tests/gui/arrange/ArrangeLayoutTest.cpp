@@ -8,7 +8,7 @@ namespace trelvo::gui {
 namespace {
 
 TEST(ArrangeLayout, MapsTicksToPixelsAndClicksToWholeBeats) {
-    ArrangeView view;  // C 160, zoom 32: 8 pixels a beat
+    ArrangeViewState view;  // C 160, zoom 32: 8 pixels a beat
     view.arrangeLeftTick = 1024;
     const ArrangeLayout layout(view, {1280, 800});
     struct Case {
@@ -31,7 +31,7 @@ TEST(ArrangeLayout, MapsTicksToPixelsAndClicksToWholeBeats) {
 }
 
 TEST(ArrangeLayout, RowsTracksAndFitting) {
-    ArrangeView view;
+    ArrangeViewState view;
     view.trackHeight = 32;
     view.firstVisibleTrack = 3;
     const ArrangeLayout layout(view, {1280, 800});  // rows space 800 - 58 - 130 = 612
@@ -60,7 +60,7 @@ TEST(ArrangeLayout, RowsTracksAndFitting) {
 }
 
 TEST(ArrangeLayout, HitAreasLaterOnesWin) {
-    ArrangeView view;  // C 160
+    ArrangeViewState view;  // C 160
     const ArrangeLayout layout(view, {1280, 800});
     struct Case {
         int x, y;
@@ -84,7 +84,7 @@ TEST(ArrangeLayout, HitAreasLaterOnesWin) {
 }
 
 TEST(ArrangeLayout, AutomationValuesSpanTheRow) {
-    ArrangeView view;
+    ArrangeViewState view;
     view.trackHeight = 34;  // 32 value lines
     const ArrangeLayout layout(view, {1280, 800});
     const int top = layout.rowTop(0);
@@ -97,7 +97,7 @@ TEST(ArrangeLayout, AutomationValuesSpanTheRow) {
 }
 
 TEST(ArrangeLayout, OverviewCentresTheClickedBeat) {
-    ArrangeView view;
+    ArrangeViewState view;
     const ArrangeLayout layout(view, {1222, 800});  // 800 pixels for 100 beats
     EXPECT_EQ(layout.overviewLeftTick(418 + 400, 100, 32), (50 - 16) * 256);
     EXPECT_EQ(layout.overviewLeftTick(420, 100, 32), 0);

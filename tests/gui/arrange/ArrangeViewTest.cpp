@@ -160,6 +160,26 @@ TEST_F(ArrangeViewTest, ViewStateFromADamagedFileIsKeptInRange) {
     }
 }
 
+// What is saved must not depend on the window: resizing and painting only
+// read it, and the rows are refitted only when the window asks.
+TEST_F(ArrangeViewTest, PaintingAndResizingLeaveTheSavedViewAlone) {
+    project.view.trackHeight = 37;  // no whole number of rows in 1280 x 800
+    project.view.arrangeZoom = 20;
+    const ArrangeViewState before = project.view;
+    for (QSize size : {QSize(1280, 800), QSize(700, 300), QSize(1600, 1000)}) {
+        view.resize(size);
+        EXPECT_FALSE(view.grab().isNull());
+        EXPECT_EQ(project.view.trackHeight, before.trackHeight);
+        EXPECT_EQ(project.view.arrangeZoom, before.arrangeZoom);
+        EXPECT_EQ(project.view.arrangeLeftTick, before.arrangeLeftTick);
+        EXPECT_EQ(project.view.firstVisibleTrack, before.firstVisibleTrack);
+    }
+    // The transient counts follow the size all the same.
+    EXPECT_EQ(project.view.visibleRows, view.layout().visibleTracks());
+    view.fitRows();
+    EXPECT_EQ(project.view.trackHeight, fitTrackHeight(1000, 37));
+}
+
 TEST_F(ArrangeViewTest, CursorLinesAreComplementedAcrossTheRows) {
     project.songPosition = 4 * 256;
     project.editPosition = 8 * 256;

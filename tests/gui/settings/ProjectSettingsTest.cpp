@@ -48,9 +48,10 @@ struct Studio : test::StudioProject {
             openPortLinks(project, node);
         };
         links.positionDisplaysChanged = [this] { ++displayRedraws; };
-        links.chooseChannel = [this](QPoint, ChannelChoice current, const QStringList& names) {
+        links.askChannel = [this](QPoint, ChannelChoice current, const QStringList& names,
+                                  const std::function<void(ChannelChoice)>& answer) {
             channelAsked = names;
-            return channelAnswer.value_or(current);
+            if (channelAnswer && *channelAnswer != current) answer(*channelAnswer);
         };
     }
     PortTable& ports() { return project.ports; }

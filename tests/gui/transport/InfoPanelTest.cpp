@@ -47,7 +47,7 @@ struct InfoSong {
         return section(line / 10).lines[static_cast<std::size_t>(line % 10)]
             .values[static_cast<std::size_t>(column)];
     }
-    int edit(int line) { return editInfoLine(project(), ask, line, kAnywhere); }
+    void edit(int line) { editInfoLine(project(), ask, line, kAnywhere); }
     bool called(const char* call) { return song.observer.called(call); }
 };
 
@@ -139,15 +139,15 @@ private Q_SLOTS:
     void songEdits() {
         InfoSong s;
         s.ask.texts.push_back(QStringLiteral("New InfoSong"));
-        QCOMPARE(s.edit(0), int(kSongSection));
+        s.edit(0);
         QCOMPARE(s.project().name.view(), std::string_view("New InfoSong"));
         // A cancelled text popup changes nothing.
         s.ask.texts.push_back(QString());
-        QCOMPARE(s.edit(0), -1);
+        s.edit(0);
         QCOMPARE(s.project().name.view(), std::string_view("New InfoSong"));
         // Editing the length to 30 gives 40.
         s.ask.numbers.push_back(30);
-        QCOMPARE(s.edit(1), int(kSongSection));
+        s.edit(1);
         QCOMPARE(s.project().songLength, 40);
         QVERIFY(s.called("redrawBarRuler"));
         QVERIFY(s.called("redrawScrollers"));
@@ -159,9 +159,9 @@ private Q_SLOTS:
         Project& p = s.project();
         s.ask.numbers = {96, 3};
         s.ask.texts.push_back(QStringLiteral("Chorus"));
-        QCOMPARE(s.edit(11), int(kEditSection));
-        QCOMPARE(s.edit(12), int(kEditSection));
-        QCOMPARE(s.edit(13), int(kEditSection));
+        s.edit(11);
+        s.edit(12);
+        s.edit(13);
         QCOMPARE(markerInForce(p, MarkerType::Tempo, 0)->value, 96);
         QCOMPARE(markerInForce(p, MarkerType::Signature, 0)->beats, 3);
         QCOMPARE(markerInForce(p, MarkerType::Text, 0)->text.view(), std::string_view("Chorus"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         // While the player runs the markers stay, so nothing is asked.
         p.playState = PlayState::Playing;
         s.ask.asked.clear();
-        QCOMPARE(s.edit(11), -1);
+        s.edit(11);
         QVERIFY(s.ask.asked.empty());
     }
 
@@ -179,28 +179,28 @@ private Q_SLOTS:
         InfoSong s;
         Project& p = s.project();
         s.ask.texts.push_back(QStringLiteral("Fretless"));
-        QCOMPARE(s.edit(20), int(kTrackSection));
+        s.edit(20);
         QCOMPARE(p.track(0).name.view(), std::string_view("Fretless"));
         QVERIFY(s.called("redrawTrackHeader 0"));
 
         s.ask.channels.push_back(ChannelChoice{9, 4});
-        QCOMPARE(s.edit(21), int(kTrackSection));
+        s.edit(21);
         QCOMPARE(p.track(0).channel.load(), 9);
         QCOMPARE(p.track(0).port.load(), 4);
         QVERIFY(s.called("updateTransportSwitches"));
 
-        QCOMPARE(s.edit(22), int(kTrackSection));
+        s.edit(22);
         QVERIFY(s.called("sendTrackProgram 0"));
 
         s.ask.numbers.push_back(2000);  // kept to -1024..1024
-        QCOMPARE(s.edit(23), int(kTrackSection));
+        s.edit(23);
         QCOMPARE(p.track(0).shift.load(), 1024);
     }
 
     void aTrackWithoutAFixedChannelIgnoresItsProgramLine() {
         InfoSong s;
         s.project().activeTrack = 1;
-        QCOMPARE(s.edit(22), -1);
+        s.edit(22);
         QVERIFY(s.ask.asked.empty());
         // Its channel popup opens on "(Thru)".
         s.edit(21);
@@ -211,8 +211,8 @@ private Q_SLOTS:
         InfoSong s;
         Project& p = s.project();
         // Nothing marked: the sequence lines do nothing.
-        QCOMPARE(s.edit(30), -1);
-        QCOMPARE(s.edit(32), -1);
+        s.edit(30);
+        s.edit(32);
         QVERIFY(s.ask.asked.empty());
 
         Sequence* a = test::addMarked(p, 0, 0, 1024);
@@ -221,9 +221,9 @@ private Q_SLOTS:
         summarizeMarkedSequences(p);
         s.ask.texts.push_back(QStringLiteral("Verse"));
         s.ask.numbers.push_back(-30);
-        QCOMPARE(s.edit(30), int(kSequenceSection));
-        QCOMPARE(s.edit(31), int(kSequenceSection));
-        QCOMPARE(s.edit(32), int(kSequenceSection));  // toggled without a popup
+        s.edit(30);
+        s.edit(31);
+        s.edit(32);  // toggled without a popup
         QCOMPARE(s.ask.asked.size(), std::size_t{2});
         for (Sequence* marked : {a, b}) {
             QCOMPARE(marked->source().name.view(), std::string_view("Verse"));
@@ -258,12 +258,10 @@ private Q_SLOTS:
     void aClickEditsAndRedrawsItsLine() {
         InfoSong s;
         InfoPanel panel(s.project(), s.ask);
-        QSignalSpy edited(&panel, &InfoPanel::lineEdited);
         s.ask.numbers.push_back(64);
         QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(40, 20));  // the length
         QCOMPARE(s.project().songLength, 64);
-        QCOMPARE(edited.count(), 1);
-        QCOMPARE(edited.at(0).at(0).toInt(), 1);
+        QVERIFY(s.called("redrawInfoSongSection"));
     }
 };
 

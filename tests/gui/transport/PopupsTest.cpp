@@ -9,12 +9,15 @@
 #include <QTimer>
 
 #include "gui/draw/PenTable.h"
-#include "gui/transport/ChannelPopup.h"
-#include "gui/transport/NumberPopup.h"
-#include "gui/transport/TextPopup.h"
+#include "gui/widgets/ChannelPopup.h"
+#include "gui/widgets/NumberPopup.h"
+#include "gui/widgets/QuantizePopup.h"
+#include "gui/widgets/ScreenPopups.h"
+#include "gui/widgets/TextPopup.h"
 #include "Screenshots.h"
 
 using namespace trelvo::gui;
+using trelvo::QuantizeGrids;
 
 namespace {
 
@@ -172,20 +175,42 @@ private Q_SLOTS:
         QCOMPARE(popup.result(), (ChannelChoice{channel, resultPort}));
     }
 
-    // The blocking form the info panel uses returns once the popup closed.
-    void editWaitsForTheAnswer() {
-        QTimer::singleShot(0, [] {
-            auto* popup = qobject_cast<TextPopup*>(QApplication::activePopupWidget());
-            QVERIFY(popup != nullptr);
-            popup->field()->setText(QStringLiteral("Chorus"));
-            QTest::keyClick(popup->field(), Qt::Key_Return);
-        });
-        QCOMPARE(TextPopup::edit(kAt, QStringLiteral("Verse"), 127),
-                 std::optional<QString>(QStringLiteral("Chorus")));
-        QTimer::singleShot(0, [] {
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-        });
-        QCOMPARE(NumberPopup::edit(kAt, 120, 40, 240), 120);
+    // The asker opens the popup and returns; the answer comes with the
+    // commit, and never after Escape.
+    void screenPopupsAnswerLaterAndOnlyOnCommit() {
+        ScreenPopups popups;
+        std::vector<QString> texts;
+        popups.askText(kAt, QStringLiteral("Verse"), 127, [&](const QString& t) { texts.push_back(t); });
+        auto* text = qobject_cast<TextPopup*>(QApplication::activePopupWidget());
+        QVERIFY(text != nullptr);
+        QVERIFY(texts.empty());
+        text->field()->setText(QStringLiteral("Chorus"));
+        QTest::keyClick(text->field(), Qt::Key_Return);
+        QCOMPARE(texts, std::vector<QString>{QStringLiteral("Chorus")});
+
+        std::vector<int> numbers;
+        popups.askNumber(kAt, 120, 40, 240, [&](int n) { numbers.push_back(n); });
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QVERIFY(numbers.empty());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+
+    void gridPopupAnswersTheChosenGridOnly() {
+        ScreenPopups popups;
+        std::vector<int> grids;
+        popups.askGrid(kAt, QuantizeGrids::SixteenthToTwoFiftySixth, [&](int g) { grids.push_back(g); });
+        auto* popup = qobject_cast<GridPopup*>(QApplication::activePopupWidget());
+        QVERIFY(popup != nullptr);
+        QCOMPARE(popup->size(), QSize(74, 132));
+        QCOMPARE(popup->button(5)->geometry(), QRect(2, 110, 70, 20));
+        QTest::mouseClick(popup->button(5), Qt::LeftButton);  // "1/256"
+        popups.askGrid(kAt, QuantizeGrids::QuarterToSixtyFourth, [&](int g) { grids.push_back(g); });
+        popup = qobject_cast<GridPopup*>(QApplication::activePopupWidget());
+        QVERIFY(popup != nullptr);
+        QTest::mouseClick(popup->button(0), Qt::LeftButton);  // Cancel
+        popups.askGrid(kAt, QuantizeGrids::QuarterToSixtyFourth, [&](int g) { grids.push_back(g); });
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QCOMPARE(grids, std::vector<int>{2});
     }
 };
 

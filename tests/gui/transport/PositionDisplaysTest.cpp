@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "gui/draw/PenTable.h"
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "model/Markers.h"
 #include "model/PositionText.h"
 #include "model/TimeConversion.h"

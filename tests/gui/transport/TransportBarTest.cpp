@@ -8,7 +8,7 @@
 #include "gui/transport/CoreTransportCommands.h"
 #include "gui/transport/ImageButton.h"
 #include "gui/transport/InfoPanel.h"
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 #include "gui/transport/TransportBar.h"
 #include "model/Markers.h"
 #include "platform/files/ProgramPaths.h"

@@ -1,12 +1,10 @@
-#include "gui/transport/PopupWindow.h"
+#include "gui/widgets/PopupWindow.h"
 
 #include <algorithm>
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 
 #include "gui/draw/DrawingPrimitives.h"
@@ -40,12 +38,12 @@ void PopupWindow::popUp(QPoint globalPosition) {
     if (editor_ != nullptr) editor_->setFocus(Qt::PopupFocusReason);
 }
 
-void PopupWindow::runAt(QPoint globalPosition) {
-    QPointer<PopupWindow> self(this);
-    QEventLoop loop;
-    connect(this, &PopupWindow::closed, &loop, &QEventLoop::quit);
-    popUp(globalPosition);
-    if (self && outcome_ == Outcome::Open) loop.exec();
+void PopupWindow::open(PopupWindow* popup, QPoint globalPosition, std::function<void()> committed) {
+    connect(popup, &PopupWindow::closed, popup, [popup, committed = std::move(committed)] {
+        if (popup->outcome() == Outcome::Committed && committed) committed();
+        popup->deleteLater();
+    });
+    popup->popUp(globalPosition);
 }
 
 void PopupWindow::commit() {

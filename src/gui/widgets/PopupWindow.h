@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 namespace trelvo::gui {
@@ -22,8 +24,10 @@ public:
     // keyboard in its editor.
     void popUp(QPoint globalPosition);
 
-    // Shows it and waits in a local event loop until it has closed.
-    void runAt(QPoint globalPosition);
+    // Shows a popup made with new and without a parent; `committed` runs
+    // when it is committed (with the popup still there to read), and the
+    // popup deletes itself once it has closed. Returns at once.
+    static void open(PopupWindow* popup, QPoint globalPosition, std::function<void()> committed);
 
     void commit();
     void cancel();

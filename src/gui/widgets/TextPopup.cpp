@@ -1,4 +1,4 @@
-#include "gui/transport/TextPopup.h"
+#include "gui/widgets/TextPopup.h"
 
 #include <QLineEdit>
 
@@ -17,13 +17,6 @@ TextPopup::TextPopup(const QString& text, int maxLength, QWidget* parent)
 
 void TextPopup::takeValue() {
     result_ = field_->text();
-}
-
-std::optional<QString> TextPopup::edit(QPoint globalPosition, const QString& text,
-                                       int maxLength) {
-    TextPopup popup(text, maxLength);
-    popup.runAt(globalPosition);
-    return popup.result();
 }
 
 }  // namespace trelvo::gui

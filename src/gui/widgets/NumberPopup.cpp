@@ -1,4 +1,4 @@
-#include "gui/transport/NumberPopup.h"
+#include "gui/widgets/NumberPopup.h"
 
 #include <algorithm>
 
@@ -37,12 +37,6 @@ void NumberPopup::takeValue() {
     bool isNumber = false;
     const int typed = field_->cleanText().toInt(&isNumber);
     result_ = isNumber ? std::clamp(typed, field_->minimum(), field_->maximum()) : field_->value();
-}
-
-int NumberPopup::edit(QPoint globalPosition, int value, int minimum, int maximum) {
-    NumberPopup popup(value, minimum, maximum);
-    popup.runAt(globalPosition);
-    return popup.result();
 }
 
 }  // namespace trelvo::gui

@@ -1,4 +1,4 @@
-#include "gui/transport/ChannelPopup.h"
+#include "gui/widgets/ChannelPopup.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -29,7 +29,7 @@ ChannelPopup::ChannelPopup(ChannelChoice current, const QStringList& portNames, 
             // The style's pressed look alone is faint: the current channel
             // also stands out in pen 6 and bold.
             QPalette colours = button->palette();
-            colours.setColor(QPalette::Button, PenTable::standard().color(6));
+            colours.setColor(QPalette::Button, PenTable::standard().color(pens::kPaleBlue));
             button->setPalette(colours);
             QFont bold = button->font();
             bold.setBold(true);
@@ -50,13 +50,6 @@ QPushButton* ChannelPopup::channelButton(int channel) const {
 void ChannelPopup::chooseChannel(int channel) {
     choice_.channel = channel;
     commit();
-}
-
-ChannelChoice ChannelPopup::choose(QPoint globalPosition, ChannelChoice current,
-                                   const QStringList& portNames) {
-    ChannelPopup popup(current, portNames);
-    popup.runAt(globalPosition);
-    return popup.result();
 }
 
 }  // namespace trelvo::gui

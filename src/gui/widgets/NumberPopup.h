@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/transport/PopupWindow.h"
+#include "gui/widgets/PopupWindow.h"
 
 class QSlider;
 class QSpinBox;
@@ -22,8 +22,6 @@ public:
     QSlider* slider() const { return slider_; }
     // The number in the field once committed, else the value it opened with.
     int result() const { return result_; }
-
-    static int edit(QPoint globalPosition, int value, int minimum, int maximum);
 
 protected:
     void takeValue() override;

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "gui/transport/PopupWindow.h"
+#include "gui/widgets/PopupWindow.h"
 
 class QComboBox;
 class QPushButton;
@@ -37,9 +37,6 @@ public:
     QPushButton* channelButton(int channel) const;  // 0..15, 16 for "(Thru)"
     // The choice once committed, else what it opened with.
     ChannelChoice result() const { return outcome() == Outcome::Committed ? choice_ : opened_; }
-
-    static ChannelChoice choose(QPoint globalPosition, ChannelChoice current,
-                                const QStringList& portNames);
 
 private:
     void chooseChannel(int channel);

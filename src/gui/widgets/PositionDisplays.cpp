@@ -1,11 +1,11 @@
-#include "gui/transport/PositionDisplays.h"
+#include "gui/widgets/PositionDisplays.h"
 
 #include <algorithm>
 
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "gui/draw/CatalogQString.h"
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "model/PositionText.h"

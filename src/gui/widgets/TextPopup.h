@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "gui/transport/PopupWindow.h"
+#include "gui/widgets/PopupWindow.h"
 
 class QLineEdit;
 
@@ -23,9 +23,6 @@ public:
     QLineEdit* field() const { return field_; }
     // The edited text once committed; none while open or after Escape.
     std::optional<QString> result() const { return result_; }
-
-    // Opens at the point and returns the text once it has closed.
-    static std::optional<QString> edit(QPoint globalPosition, const QString& text, int maxLength);
 
 protected:
     void takeValue() override;

@@ -9,7 +9,7 @@ namespace trelvo {
 // What the editor window shows, kept across sequences and saved with the
 // project. Values come unchecked from files: the window clamps what it uses.
 // Application thread only.
-struct EditorView {
+struct EditorViewState {
     std::int8_t editorMode = 0;        // 0 piano editor, 1 controller editor
     std::int16_t lowestWhiteKey = 14;  // lowest visible white key, 0..74
     std::uint16_t rowHeight = 12;      // white-key row in pixels, without the gap

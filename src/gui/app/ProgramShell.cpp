@@ -103,7 +103,7 @@ void ProgramShell::start() {
     catalog_ = std::make_unique<ScopedCatalog>(
         loadUserCatalog(options_.paths, options_.environment));
     if (!parseGestureModifier(settings_.gesture_modifier))
-        notices_.showMessage(formatMessage(catalogText(449), {settings_.gesture_modifier}));
+        notices_.showMessage(formatMessage(catalogText(text::kUnknownGestureKey), {settings_.gesture_modifier}));
 
     if (!services_.startPlayer(settings_.player_priority))
         requester_.showMessage(catalogText(text::kNoPlayerProcess));
@@ -185,7 +185,7 @@ void ProgramShell::serveDesktop() {
         [this] { bringToFront(); },
         [this](const std::string& path) { openDocument(path); },
         [this] {
-            if (!quitFlag_) askQuit(65, 62);
+            if (!quitFlag_) askQuit(text::kReallyQuitForced, text::kYesNo);
         },
         [this] { quit(); }});
 }

@@ -35,6 +35,14 @@ namespace {
 
 constexpr int kTopHeight = kRulerTop + 16;  // marker lanes and both rulers
 
+// The catalog texts of the controls' tooltips.
+constexpr int kBeatsTip = 441;
+constexpr int kTracksTip = 442;
+constexpr int kZoomTip = 443;
+constexpr int kTrackHeightTip = 444;
+constexpr int kTextMarkersTip = 445;
+constexpr int kOverviewTip = 448;
+
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
             .alt = gestureAltHeld(m),
@@ -66,21 +74,21 @@ ArrangeView::ArrangeView(Project& project, QWidget* parent)
 
     horizontal_ = new QScrollBar(Qt::Horizontal, this);
     horizontal_->setAccessibleName(QStringLiteral("Beats"));
-    horizontal_->setToolTip(catalogQString(441));
+    horizontal_->setToolTip(catalogQString(kBeatsTip));
     vertical_ = new QScrollBar(Qt::Vertical, this);
     vertical_->setAccessibleName(QStringLiteral("Tracks"));
-    vertical_->setToolTip(catalogQString(442));
+    vertical_->setToolTip(catalogQString(kTracksTip));
     zoom_ = new QSlider(Qt::Horizontal, this);
     zoom_->setAccessibleName(QStringLiteral("Zoom"));
-    zoom_->setToolTip(catalogQString(443));
+    zoom_->setToolTip(catalogQString(kZoomTip));
     zoom_->setRange(kMinZoom, kMaxZoom);
     height_ = new QSlider(Qt::Vertical, this);
     height_->setAccessibleName(QStringLiteral("Track height"));
-    height_->setToolTip(catalogQString(444));
+    height_->setToolTip(catalogQString(kTrackHeightTip));
     height_->setRange(kMinTrackHeight, kMaxTrackHeight);
     chooser_ = new QToolButton(this);
     chooser_->setAccessibleName(QStringLiteral("Text markers"));
-    chooser_->setToolTip(catalogQString(445));
+    chooser_->setToolTip(catalogQString(kTextMarkersTip));
     chooser_->setText(QStringLiteral("▾"));
     chooser_->setAutoRaise(true);
 
@@ -406,7 +414,7 @@ bool ArrangeView::event(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QRect overview = layout().overviewRect();
     if (overview.contains(help->pos())) {
-        QToolTip::showText(help->globalPos(), catalogQString(448), this, overview);
+        QToolTip::showText(help->globalPos(), catalogQString(kOverviewTip), this, overview);
     } else {
         QToolTip::hideText();
         event->ignore();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "model/TimeConversion.h"
 #include "platform/clock/MonotonicClock.h"
 #include "platform/jack/JackRouter.h"
+#include "platform/thread/WorkerThread.h"
 #include "platform/ui/ScriptedRequester.h"
 #include "project/Project.h"
 #include "support/JackCaptureClient.h"
@@ -52,6 +54,8 @@ using bench::BusyCores;
 using bench::Lcg;
 using bench::percentile;
 using bench::Spread;
+using bench::threadCpuTicks;
+using bench::threadRuntimeNs;
 
 constexpr int kTimedNotes = 1000;  // 2,000 events
 constexpr Tick kTempoChangeAt = 4096;
@@ -75,6 +79,7 @@ constexpr std::size_t kCaptureCapacity = 8192;
 struct SongEvents {
     std::map<std::pair<int, int>, std::vector<Tick>> ticksByKindAndKey;
     std::size_t count = 0;
+    std::vector<Event> inOrder;  // relative to the sequence at tick 0
 };
 
 // Deterministic pseudo-random numbers (no global state).
@@ -105,45 +110,12 @@ SongEvents addNotes(Project& project, int notes, Tick spacing, Tick longest) {
         song.ticksByKindAndKey[{event.status & 0xF0, event.data1}].push_back(event.position);
     }
     song.count = events.size();
+    song.inOrder = std::move(events);
     return song;
 }
 
 std::optional<int> playerThreadId() {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name == kPlayerThreadName) return std::stoi(task.path().filename().string());
-    }
-    return std::nullopt;
-}
-
-// utime + stime of a thread, in clock ticks.
-std::uint64_t threadCpuTicks(int tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    // The name in parentheses may hold spaces: count fields after it.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    std::uint64_t utime = 0;
-    std::uint64_t stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
-// Nanoseconds on the CPU (finer than the clock ticks of stat).
-std::uint64_t threadRuntimeNs(int tid) {
-    std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-    std::uint64_t ns = 0;
-    schedstat >> ns;
-    return ns;
+    return bench::threadIdNamed(kPlayerThreadName);
 }
 
 std::pair<std::uint64_t, std::uint64_t> contextSwitches(int tid) {
@@ -166,6 +138,9 @@ public:
         if (!capture_) return false;
         staller_ = JackCaptureClient::open("staller", failure, 16);
         if (!staller_) return false;
+        // Its table of sends is not reused: room for the whole song.
+        plain_ = JackCaptureClient::open("plain", failure, kCaptureCapacity);
+        if (!plain_) return false;
         JackRouterOptions options;
         options.queueCapacity = 4096;
         options.pendingCapacity = 4096;
@@ -177,13 +152,15 @@ public:
         // The staller feeds the router: while it overruns, the router's
         // periods wait for it, as when the router itself is late.
         if (!node_->openOutputLink(0, "out.capture:in") ||
-            !router_->openInput(0, "in.staller:out")) {
-            failure = "could not link the router to the capture client and the staller";
+            !router_->openInput(0, "in.staller:out") ||
+            !plain_->connectOutputTo(capture_->inputPort())) {
+            failure = "could not link the router and the plain client to the capture client";
             return false;
         }
         addDefaultMarkers(*project_);
         computeTempoTimes(*project_);
-        player_ = std::make_unique<PlayerThread>(*project_, clock_, kDefaultPlayerPriority);
+        // The player's due times are on the router's clock, as in the program.
+        player_ = std::make_unique<PlayerThread>(*project_, router_->clock(), kDefaultPlayerPriority);
         if (!player_->running()) {
             failure = "could not start the player thread";
             return false;
@@ -199,6 +176,7 @@ public:
     PlayerThread& player() { return *player_; }
     JackCaptureClient& capture() { return *capture_; }
     JackCaptureClient& staller() { return *staller_; }
+    JackCaptureClient& plain() { return *plain_; }
     const JackRouter& router() const { return *router_; }
     std::uint64_t xruns() const { return router_->counts().xruns + capture_->xruns(); }
 
@@ -224,6 +202,7 @@ private:
     NoSync sync_;
     std::unique_ptr<JackCaptureClient> capture_;
     std::unique_ptr<JackCaptureClient> staller_;
+    std::unique_ptr<JackCaptureClient> plain_;
     std::unique_ptr<JackRouter> router_;
     std::unique_ptr<Project> project_;
     std::unique_ptr<MidiNode> node_;
@@ -243,26 +222,60 @@ Spread spreadOf(const std::vector<double>& errors, double offset) {
     return spread;
 }
 
-enum class Load { Idle, Busy, Stalled };
+// The player through the router, or the reference: a plain JACK client
+// that sends the same song, each message when its time comes, at the frame
+// JACK's own mapping gives that time, the same two periods later.
+enum class Load { Idle, Busy, Stalled, PlainIdle, PlainBusy };
 
 const char* labelOf(Load load) {
     switch (load) {
         case Load::Idle: return "idle";
         case Load::Busy: return "busy";
         case Load::Stalled: return "stalls";
+        case Load::PlainIdle: return "plain";
+        case Load::PlainBusy: return "plain/b";
     }
     return "";
 }
 
-// One row of a period's table. Errors are judged on the server's frames
-// with what each xrun moved them by taken out (FrameTimeline), against the
-// tempo map from an anchor: the median offset (the player's clock and the
+bool plainClient(Load load) {
+    return load == Load::PlainIdle || load == Load::PlainBusy;
+}
+
+// The reference's sender: a thread at the player's priority that wakes at
+// each message's time on the monotonic clock and queues it in the plain
+// client at JACK's frame of that time plus the output delay.
+void playPlain(Rig& rig, const SongEvents& song, jack_nframes_t period) {
+    std::thread sender([&] {
+        becomeWorkerThread("TrelvoPlain", kDefaultPlayerPriority);
+        const Clock& clock = rig.clock();
+        const ClockTime start = clock.now() + 100ms;
+        jack_nframes_t last = 0;
+        bool first = true;
+        MonotonicClock sleeper;
+        for (const Event& event : song.inOrder) {
+            const ClockTime due =
+                start + ClockDuration(std::llround(test::nanosecondsOfTick(rig.project(), event.position)));
+            sleeper.sleepUntil(due);
+            jack_nframes_t frame = rig.plain().frameOfClockTime(due, clock) + 2 * period;
+            if (!first && static_cast<std::int32_t>(frame - last) < 0) frame = last;
+            first = false;
+            last = frame;
+            const std::array<std::uint8_t, 3> bytes{event.status, event.data1, event.data2};
+            rig.plain().sendAt(frame, bytes);
+        }
+    });
+    sender.join();
+}
+
+// One row of a period's table. Errors are judged on the server's frames as
+// they landed, against the tempo map from an anchor: the median offset (the player's clock and the
 // server's frames have an unknown constant offset). Events that land within
 // kRecoveryPeriods periods after a missed cycle are counted but not judged:
 // those due in the missed cycle go out late, at the start of the next.
 bool timedRun(Load load, long busyCores) {
     std::unique_ptr<BusyCores> busy;
-    if (load == Load::Busy) busy = std::make_unique<BusyCores>(busyCores);
+    if (load == Load::Busy || load == Load::PlainBusy) busy = std::make_unique<BusyCores>(busyCores);
     Rig rig;
     std::string failure;
     if (!rig.open(failure)) {
@@ -277,7 +290,11 @@ bool timedRun(Load load, long busyCores) {
     // As in the program, whose router runs from start-up on, the frame
     // clock has seen a few seconds of periods before the song plays.
     std::this_thread::sleep_for(kWarmUp);
-    rig.start();
+    if (plainClient(load)) {
+        playPlain(rig, song, period);
+    } else {
+        rig.start();
+    }
     std::size_t stalls = 0;
     if (load == Load::Stalled) {
         // Spread over the song, which lasts about 16 s.
@@ -291,8 +308,9 @@ bool timedRun(Load load, long busyCores) {
             ++stalls;
         }
     }
-    // The pitch-bend centre at the start comes with the notes.
-    const bool complete = rig.waitForArrivals(song.count + 1, 60s);
+    // The pitch-bend centre at the start comes with the player's notes.
+    const std::size_t centres = plainClient(load) ? 0 : 1;
+    const bool complete = rig.waitForArrivals(song.count + centres, 60s);
     rig.stop();
     // Anything late or doubled has arrived by now.
     std::this_thread::sleep_for(200ms);
@@ -317,8 +335,9 @@ bool timedRun(Load load, long busyCores) {
         if (tick < lastTick) ++outOfOrder;
         lastTick = std::max(lastTick, tick);
         ticks.push_back(tick);
-        frames.push_back(static_cast<std::uint32_t>(
-            message.frame + static_cast<std::int64_t>(std::lround(timeline.shiftAt(message.frame)))));
+        // The song runs on the server's frames, so an xrun that moves them
+        // against the clock moves nothing to take out.
+        frames.push_back(message.frame);
         judged.push_back(!timeline.touched(message.frame, kRecoveryPeriods));
     }
     // The dummy driver sleeps on the system's monotonic clock, the one the
@@ -353,7 +372,7 @@ bool timedRun(Load load, long busyCores) {
     }
     // The pitch-bend centre is the one message besides the song's.
     const std::size_t lost = song.count - ticks.size();
-    const std::size_t extra = others > 0 ? others - 1 : 0;
+    const std::size_t extra = others > centres ? others - centres : 0;
     const std::uint64_t xruns = rig.xruns();
     const bool timingMet = spread.p99 <= 1.0 && spread.max <= 2.0;
     const bool met = complete && lost == 0 && extra == 0 && outOfOrder == 0 && timingMet &&
@@ -361,8 +380,8 @@ bool timedRun(Load load, long busyCores) {
     std::printf("%-7s %5zu/%zu %5zu %6.2f %6.2f %6.2f %6llu %5zu %5zu %5zu %6zu  %s\n",
                 labelOf(load), ticks.size(), song.count, errors.size(), spread.p50, spread.p99,
                 spread.max, static_cast<unsigned long long>(xruns), stalls, lost, extra,
-                outOfOrder, met ? "met" : "MISSED");
-    return met;
+                outOfOrder, plainClient(load) ? "(reference)" : met ? "met" : "MISSED");
+    return met || plainClient(load);
 }
 
 void costRun() {
@@ -437,12 +456,15 @@ int main(int argc, char** argv) {
     std::printf(
         "Player timing on private dummy JACK servers (%d Hz), player at realtime priority %d\n"
         "song: %d events on varied ticks, 120 bpm, %d bpm from tick %d (about 16 s)\n"
-        "error = landed frame (less what xruns moved the frames by) - (anchor + the tick's time "
+        "error = landed frame - (anchor + the tick's time "
         "on the tempo map x the nominal rate), anchor = the median offset; events within %d "
         "periods after a missed cycle are not judged; the router has run for %lld s when the "
         "song starts\n"
         "busy: %ld busy loops at nice 19 (half the cores); stalls: %d times a client upstream of "
         "the router overruns by %.1f periods\n"
+        "plain, plain/b: the reference, idle and busy: a plain JACK client at the player's "
+        "priority sends the same song, each message when its time comes, at JACK's own frame "
+        "of that time two periods on\n"
         "targets: p99 <= 1 frame, max <= 2 frames; no event lost, doubled or out of order; no "
         "xruns but in the stalled run\n",
         JackTestServer::kSampleRate, playerRealtimePriority(kDefaultPlayerPriority),
@@ -462,7 +484,8 @@ int main(int argc, char** argv) {
         std::printf("\nperiod %d frames\n", period);
         std::printf("run     arrived    judged    p50    p99    max  xruns stall  lost extra "
                     "order\n");
-        for (const Load load : {Load::Idle, Load::Busy, Load::Stalled}) {
+        for (const Load load :
+             {Load::Idle, Load::Busy, Load::Stalled, Load::PlainIdle, Load::PlainBusy}) {
             met = timedRun(load, busyCores) && met;
             std::fflush(stdout);
         }

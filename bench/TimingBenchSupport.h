@@ -9,10 +9,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // What the timing benchmarks share: a repeatable pseudo-random sequence,
-// busy cores for the loaded runs, and the percentiles they report.
+// busy cores for the loaded runs, the percentiles they report, and what a
+// thread costs.
 namespace trelvo::bench {
 
 class Lcg {
@@ -74,5 +81,52 @@ struct Spread {
     double p99 = NAN;
     double max = NAN;
 };
+
+// The id of this process's thread of that name.
+inline std::optional<int> threadIdNamed(std::string_view wanted) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == wanted) return std::stoi(task.path().filename().string());
+    }
+    return std::nullopt;
+}
+
+// utime + stime of a thread, in clock ticks.
+inline std::uint64_t threadCpuTicks(int tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The name in parentheses may hold spaces: count fields after it.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    std::uint64_t utime = 0;
+    std::uint64_t stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoull(field);
+        if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+// Nanoseconds on the CPU (finer than the clock ticks of stat).
+inline std::uint64_t threadRuntimeNs(int tid) {
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    std::uint64_t ns = 0;
+    schedstat >> ns;
+    return ns;
+}
+
+// The resident memory of this process, in kB.
+inline std::uint64_t residentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6));
+    return 0;
+}
 
 }  // namespace trelvo::bench

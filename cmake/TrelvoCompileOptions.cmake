@@ -21,3 +21,13 @@ if(TRELVO_SANITIZE)
   target_compile_options(trelvo_compile_options INTERFACE ${_flags})
   target_link_options(trelvo_compile_options INTERFACE ${_flags})
 endif()
+
+# Every library is instrumented for coverage when the fuzzers are built; the
+# fuzzer programs add libFuzzer's own main when they link.
+option(TRELVO_BUILD_FUZZERS "Build the libFuzzer programs (needs clang)" OFF)
+if(TRELVO_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TRELVO_BUILD_FUZZERS needs clang++ (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  target_compile_options(trelvo_compile_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -298,6 +298,20 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {289, "Triplet"},
     // Added here: the sequence commands are refused while the player runs.
     {290, "Sequences cannot be changed while the song is playing"},
+    // Added here: what an import had to leave out.
+    {300,
+     "A song holds at most 128 tracks:\n%ld track chunks of the file were left out, with %ld "
+     "events"},
+    {301,
+     "%ld events of the file's first track chunk were left out:\nthat chunk holds the song's name, "
+     "tempo and markers"},
+    {302,
+     "%ld further track chunks of the file were left out:\nonly the first one of a file of this "
+     "format is read"},
+    // Added here: recovery copies of unsaved songs.
+    {303, "Trelvo ended without saving the song \"%s\".\nA recovery copy of it was kept."},
+    {304, "Restore|Discard"},
+    {305, "Recovery copies of unsaved songs cannot be written to\n%s:\n%s"},
     // Added here: the labels of the settings and choice windows that had none,
     // and the answer to a SoundFont that does not load.
     {340, "Port Latency (ms)"},

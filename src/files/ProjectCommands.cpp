@@ -51,6 +51,7 @@ bool ask(Project& project, int text, int buttons = 78) {
 // What follows every load: the markers in force at 0, a fresh selection, the
 // windows redrawn and the programs sent.
 void afterLoad(Project& project) {
+    project.observer().songMatchesItsFile();
     project.sysex.makeFirstGroupCurrent();
     setCurrentMarkers(project, 0);
     setPositionMarkers(project);
@@ -62,12 +63,33 @@ void afterLoad(Project& project) {
     sendMix(project);
 }
 
-void saveTo(FileCommandContext& context, const std::filesystem::path& file) {
+bool saveTo(FileCommandContext& context, const std::filesystem::path& file) {
     Project& project = context.project;
     // Saved alias counts count the aliases in tracks only.
     adjustClipboardAliasCounts(project, -1);
-    saveProject(project, file);
+    const bool saved = saveProject(project, file);
     adjustClipboardAliasCounts(project, +1);
+    return saved;
+}
+
+// Save and Save as: the song is in its project file now.
+bool saveToProjectFile(FileCommandContext& context, const std::filesystem::path& file) {
+    if (!saveTo(context, file)) return false;
+    context.project.observer().songMatchesItsFile();
+    return true;
+}
+
+// Asks for a file of the kind and writes it. The kind's path (and with it
+// the title) becomes the chosen file only once the file is written: a save
+// that failed leaves the path of the file the song really is in, so the next
+// Save does not fail again.
+template <class Write>
+void askAndWrite(FileCommandContext& context, FileKind kind, Write write) {
+    PathText& path = pathFor(context.project, kind);
+    const PathText previous = path;
+    if (!askSaveFile(context, kind)) return;
+    if (!write(path.c_str())) path = previous;
+    context.project.observer().updateTitle();
 }
 
 }  // namespace
@@ -106,8 +128,11 @@ void openStartProject(FileCommandContext& context,
 void loadProjectFromPath(FileCommandContext& context) {
     Project& project = context.project;
     if (project.playerRunning()) project.observer().stopPlayback();
-    if (!loadProject(project, project.projectPath.c_str(), context.load))
+    if (!loadProject(project, project.projectPath.c_str(), context.load)) {
         project.projectPath.clear();
+        // The title shows the project path alone, not an earlier MIDI file.
+        project.midiFilePath.clear();
+    }
     project.observer().updateTitle();
     afterLoad(project);
 }
@@ -126,9 +151,12 @@ void newProjectCommand(FileCommandContext& context) {
     project.view = fresh;
     openStartProject(context, std::nullopt);
     project.projectPath.clear();
+    // The title then shows a new project, not the file imported or exported last.
+    project.midiFilePath.clear();
     // Without a start project nothing else leaves the strips of the old song.
     rebuildStrips(project);
     project.observer().updateTitle();
+    project.observer().songMatchesItsFile();
     project.observer().refreshAll();
     sendMix(project);
 }
@@ -140,18 +168,15 @@ void loadProjectCommand(FileCommandContext& context) {
 void saveProjectCommand(FileCommandContext& context) {
     Project& project = context.project;
     if (!project.projectPath.empty()) {
-        saveTo(context, project.projectPath.c_str());
+        saveToProjectFile(context, project.projectPath.c_str());
         return;
     }
-    if (!askSaveFile(context, FileKind::Project)) return;
-    saveTo(context, project.projectPath.c_str());
-    project.observer().updateTitle();
+    saveProjectAsCommand(context);
 }
 
 void saveProjectAsCommand(FileCommandContext& context) {
-    if (!askSaveFile(context, FileKind::Project)) return;
-    saveTo(context, context.project.projectPath.c_str());
-    context.project.observer().updateTitle();
+    askAndWrite(context, FileKind::Project,
+                [&context](const char* file) { return saveToProjectFile(context, file); });
 }
 
 void saveAsStartProjectCommand(FileCommandContext& context) {
@@ -164,9 +189,14 @@ void saveAsStartProjectCommand(FileCommandContext& context) {
 
 void importSmfCommand(FileCommandContext& context) {
     Project& project = context.project;
+    const PathText previous = project.midiFilePath;
     if (!askLoadFile(context, FileKind::Midi)) return;
     if (project.playerRunning()) project.observer().stopPlayback();
-    if (!importSmf(project, project.midiFilePath.c_str())) return;
+    if (!importSmf(project, project.midiFilePath.c_str())) {
+        // Nothing changed, the title's file neither.
+        project.midiFilePath = previous;
+        return;
+    }
     project.projectPath.clear();
     project.observer().updateTitle();
     afterLoad(project);
@@ -174,9 +204,12 @@ void importSmfCommand(FileCommandContext& context) {
 
 void exportSmfCommand(FileCommandContext& context) {
     Project& project = context.project;
-    if (!askSaveFile(context, FileKind::Midi)) return;
-    exportSmf(project, project.midiFilePath.c_str());
-    project.observer().updateTitle();
+    askAndWrite(context, FileKind::Midi,
+                [&project](const char* file) { return exportSmf(project, file); });
+}
+
+std::string_view titleFile(const Project& project) {
+    return !project.projectPath.empty() ? project.projectPath.view() : project.midiFilePath.view();
 }
 
 }  // namespace trelvo

@@ -66,4 +66,8 @@ void importSmfCommand(FileCommandContext& context);
 // Project > Export SMF...
 void exportSmfCommand(FileCommandContext& context);
 
+// The file the main window's title names: the project path, else (after an
+// import or export) the MIDI file; empty for a new song.
+std::string_view titleFile(const Project& project);
+
 }  // namespace trelvo

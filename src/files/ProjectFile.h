@@ -8,6 +8,7 @@
 
 namespace trelvo {
 
+class ChunkBuffer;
 class Project;
 
 // What loading needs of the services outside the file. The defaults stand for
@@ -36,6 +37,11 @@ struct ProjectLoadOptions {
 // damaged (reported, and the project holds what could be read).
 bool loadProject(Project& project, const std::filesystem::path& file,
                  const ProjectLoadOptions& options = {});
+
+// The bytes of the whole project file, as saveProject writes them, into
+// `image` (emptied first). False when memory ran out; the image is then of no
+// use. Application thread: it reads the song unlocked.
+bool assembleProjectFile(Project& project, ChunkBuffer& image);
 
 // Writes the whole project. The previous file stays as it was unless the new
 // one was written completely; failures are reported. True when written.

@@ -34,51 +34,41 @@ void clearIdentities(const Project& project) {
     }
 }
 
+// Appends each chunk assembled in the buffer to the file's image.
 class ChunkWriter {
 public:
-    ChunkWriter(AtomicFileWriter& file, ChunkBuffer& buffer) : file_(file), buffer_(buffer) {}
+    ChunkWriter(ChunkBuffer& image, ChunkBuffer& buffer) : image_(image), buffer_(buffer) {}
 
-    // Writes the chunk assembled in the buffer; false once memory ran out.
+    // False once memory ran out.
     bool flush(const ChunkId& id) {
         if (buffer_.failed()) return false;
-        std::uint8_t header[8];
         for (int i = 0; i < 4; ++i)
-            header[i] = static_cast<std::uint8_t>(id[static_cast<std::size_t>(i)]);
-        const auto length = static_cast<std::uint32_t>(buffer_.size());
-        for (int i = 0; i < 4; ++i)
-            header[4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
-        file_.write({reinterpret_cast<const char*>(header), sizeof header});
-        const auto bytes = buffer_.bytes();
-        file_.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            image_.put8(static_cast<std::uint8_t>(id[static_cast<std::size_t>(i)]));
+        image_.put32(static_cast<std::uint32_t>(buffer_.size()));
+        image_.putBytes(buffer_.bytes());
         buffer_.clear();
-        return true;
+        return !image_.failed();
     }
 
 private:
-    AtomicFileWriter& file_;
+    ChunkBuffer& image_;
     ChunkBuffer& buffer_;
 };
 
 }  // namespace
 
-bool saveProject(Project& project, const std::filesystem::path& file) {
+bool assembleProjectFile(Project& project, ChunkBuffer& image) {
+    image.clear();
     ChunkBuffer buffer(kChunkBufferSize);
-    if (buffer.failed()) {
-        project.requester().showMessage(catalogText(236));
-        return false;
-    }
-    AtomicFileWriter writer(file);
-    if (!writer.status().ok()) {
-        project.requester().showMessage(withSystemText(catalogText(235), writer.status()));
-        return false;
-    }
-    writer.write("TRLV\x10\x10");
+    if (buffer.failed()) return false;
+    image.putText("TRLV\x10\x10");
 
     numberOriginals(project);
-    ChunkWriter chunks(writer, buffer);
+    ChunkWriter chunks(image, buffer);
     TagRecordWriter records(buffer);
-    bool assembled = true;
+    bool assembled = !image.failed();
     for (const ChunkCodec& codec : projectChunks()) {
+        if (!assembled) break;
         if (codec.id == kTrackChunkId) {
             for (int track = 0; track < project.trackCount && assembled; ++track) {
                 writeTrackChunk(project, track, records);
@@ -88,16 +78,21 @@ bool saveProject(Project& project, const std::filesystem::path& file) {
             codec.write(project, records);
             assembled = chunks.flush(codec.id);
         }
-        if (!assembled) break;
     }
     clearIdentities(project);
+    return assembled;
+}
 
-    if (!assembled) {
-        // Memory ran out while a chunk grew: the old file stays as it was.
+bool saveProject(Project& project, const std::filesystem::path& file) {
+    ChunkBuffer image(kChunkBufferSize);
+    // Memory that ran out while a chunk grew leaves the old file as it was.
+    if (image.failed() || !assembleProjectFile(project, image)) {
         project.requester().showMessage(catalogText(236));
         return false;
     }
-    const IoStatus status = writer.commit();
+    const auto bytes = image.bytes();
+    const IoStatus status =
+        writeFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     if (!status.ok()) {
         project.requester().showMessage(withSystemText(catalogText(235), status));
         return false;

@@ -32,15 +32,15 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Assembles the events of one track chunk with running status. Times and
-// lengths beyond what a variable-length number can hold (only a damaged
-// song brings them) are held at its top.
+// Assembles the events of one track chunk with running status. Lengths
+// beyond what a variable-length number can hold (only a damaged song brings
+// them) are held at its top; long gaps between events are bridged.
 class TrackChunkWriter {
 public:
     explicit TrackChunkWriter(ChunkBuffer& out) : out_(out) { out_.clear(); }
 
-    void meta(std::uint32_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
-        variableLength(delta);
+    void meta(std::uint64_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
+        deltaTime(delta);
         out_.put8(kMetaEvent);
         out_.put8(type);
         variableLength(static_cast<std::uint32_t>(data.size()));
@@ -50,13 +50,13 @@ public:
     // A note-off goes out as a note-on with velocity 0, so that running
     // status covers both. Data bytes keep their low 7 bits: a higher bit
     // would read as a status.
-    void channelEvent(std::uint32_t delta, std::uint8_t status, std::uint8_t data1,
+    void channelEvent(std::uint64_t delta, std::uint8_t status, std::uint8_t data1,
                       std::uint8_t data2) {
         if ((status & 0xF0) == 0x80) {
             status = static_cast<std::uint8_t>(0x90 | (status & 0x0F));
             data2 = 0;
         }
-        variableLength(delta);
+        deltaTime(delta);
         if (status != runningStatus_) {
             out_.put8(status);
             runningStatus_ = status;
@@ -80,6 +80,23 @@ public:
     void endOfTrack() { meta(0, 0x2F, {}); }
 
 private:
+    // A gap longer than one variable-length number holds is bridged by empty
+    // sequencer-specific meta events (which readers skip), so that every
+    // event keeps its position: a gap held at the top would move the events
+    // after it, and move them again with each round trip. A meta event ends
+    // running status for the reader, so it ends it here too.
+    void deltaTime(std::uint64_t delta) {
+        while (delta > kMaxVariableLength) {
+            variableLength(kMaxVariableLength);
+            out_.put8(kMetaEvent);
+            out_.put8(0x7F);
+            out_.put8(0);
+            runningStatus_ = 0;
+            delta -= kMaxVariableLength;
+        }
+        variableLength(static_cast<std::uint32_t>(delta));
+    }
+
     void variableLength(std::uint32_t value) {
         value = std::min(value, kMaxVariableLength);
         std::uint8_t bytes[4];
@@ -168,6 +185,26 @@ bool SmfWriter::flushChunk() {
     return write(header) && write(buffer_.bytes());
 }
 
+// The last tempo and signature of the run of markers that share the first
+// one's position: the ones in force there.
+struct MarkersInForceAt {
+    const Marker* tempo = nullptr;
+    const Marker* signature = nullptr;
+};
+
+MarkersInForceAt lastOfRun(const Marker* first) {
+    MarkersInForceAt last;
+    for (const Marker* m = first; m != nullptr && m->position == first->position; m = m->next) {
+        if (m->type == MarkerType::Tempo) last.tempo = m;
+        if (m->type == MarkerType::Signature) last.signature = m;
+    }
+    return last;
+}
+
+// One tempo and one signature per position, the one in force, written where
+// the first of them stands in the list; two at one tick would only be read
+// back as two again. Text markers are all written: they are labels, none
+// overrides another.
 bool SmfWriter::writeConductorChunk() {
     TrackChunkWriter chunk(buffer_);
     chunk.meta(0, 0x03, bytesOf(project_.name.view()));
@@ -179,17 +216,23 @@ bool SmfWriter::writeConductorChunk() {
         previous = std::max(previous, marker.position);
         return delta;
     };
+    MarkersInForceAt run;
     for (const Marker* marker = project_.markers.head(); marker != nullptr; marker = marker->next) {
-        if (marker->type == MarkerType::Tempo) {
+        if (marker->previous == nullptr || marker->previous->position != marker->position)
+            run = lastOfRun(marker);
+        if (marker->type == MarkerType::Tempo && run.tempo != nullptr) {
             const std::uint32_t microseconds =
-                std::min(60000000u / effectiveTempo(*marker), kMaxTempoMicroseconds);
+                std::min(60000000u / effectiveTempo(*run.tempo), kMaxTempoMicroseconds);
             const std::uint8_t data[] = {static_cast<std::uint8_t>(microseconds >> 16),
                                          static_cast<std::uint8_t>((microseconds >> 8) & 0xFF),
                                          static_cast<std::uint8_t>(microseconds & 0xFF)};
             chunk.meta(deltaTo(*marker), 0x51, data);
-        } else if (marker->type == MarkerType::Signature) {
-            const std::uint8_t data[] = {static_cast<std::uint8_t>(marker->beats & 0xFF), 2, 32, 8};
+            run.tempo = nullptr;
+        } else if (marker->type == MarkerType::Signature && run.signature != nullptr) {
+            const std::uint8_t data[] = {static_cast<std::uint8_t>(run.signature->beats & 0xFF), 2,
+                                         32, 8};
             chunk.meta(deltaTo(*marker), 0x58, data);
+            run.signature = nullptr;
         } else if (marker->type == MarkerType::Text) {
             chunk.meta(deltaTo(*marker), 0x06, bytesOf(marker->text.view()));
         }
@@ -198,8 +241,53 @@ bool SmfWriter::writeConductorChunk() {
     return flushChunk();
 }
 
+// The status a track's event goes out with: on the track's channel when it
+// has one.
+std::uint8_t outgoingStatus(const Track& track, const Event& event) {
+    return track.hasFixedChannel() ? static_cast<std::uint8_t>(event.kind() | track.channel.load())
+                                   : event.status;
+}
+
+// Which of the set-up messages the track's own events already send at tick 0.
+// A file this program wrote holds its set-up as such events once imported;
+// writing the set-up again in front of them would add one more with every
+// round trip, and it would be overridden at once anyway.
+struct SetUpCarried {
+    bool bankMsb = false;
+    bool bankLsb = false;
+    bool program = false;
+    bool volume = false;
+    bool panorama = false;
+};
+
+SetUpCarried setUpCarriedAtZero(const Track& track, std::uint8_t channel) {
+    SetUpCarried carried;
+    const auto control = static_cast<std::uint8_t>(0xB0 | channel);
+    const auto programChange = static_cast<std::uint8_t>(0xC0 | channel);
+    const std::int64_t shift = track.shift.load();
+    // Written positions never fall (see writeSequences): the events at tick 0
+    // are the leading ones.
+    for (const Sequence* sequence = track.sequences; sequence != nullptr;
+         sequence = sequence->next) {
+        const std::int64_t start = std::int64_t{sequence->start} + shift;
+        for (EventWalker walk(sequence->source().events); !walk.done(); walk.advance()) {
+            const Event& event = walk.event();
+            if (event.status < 0x80 || event.status >= 0xF0) continue;
+            if (start + event.position > 0) return carried;
+            const std::uint8_t status = outgoingStatus(track, event);
+            if (status == programChange) carried.program = true;
+            if (status != control) continue;
+            if (event.data1 == 0) carried.bankMsb = true;
+            if (event.data1 == 32) carried.bankLsb = true;
+            if (event.data1 == kVolumeController) carried.volume = true;
+            if (event.data1 == kPanoramaController) carried.panorama = true;
+        }
+    }
+    return carried;
+}
+
 // Bank and program, volume and panorama at delta 0; without a fixed channel
-// on channel 1.
+// on channel 1. Those the track's events carry at tick 0 are theirs.
 void SmfWriter::writeTrackSettings(TrackChunkWriter& chunk, const Track& track) {
     const bool fixed = track.hasFixedChannel();
     const std::uint8_t channel = fixed ? track.channel.load() : 0;
@@ -207,22 +295,25 @@ void SmfWriter::writeTrackSettings(TrackChunkWriter& chunk, const Track& track) 
         const std::uint8_t data[] = {channel};
         chunk.meta(0, 0x20, data);
     }
+    const SetUpCarried carried = setUpCarriedAtZero(track, channel);
     const auto control = static_cast<std::uint8_t>(0xB0 | channel);
     if (track.program.load() >= 0) {
-        if (track.bankMsb.load() >= 0)
+        if (track.bankMsb.load() >= 0 && !carried.bankMsb)
             chunk.channelEvent(0, control, 0, static_cast<std::uint8_t>(track.bankMsb.load()));
-        if (track.bankLsb.load() >= 0)
+        if (track.bankLsb.load() >= 0 && !carried.bankLsb)
             chunk.channelEvent(0, control, 32, static_cast<std::uint8_t>(track.bankLsb.load()));
-        chunk.channelEvent(0, static_cast<std::uint8_t>(0xC0 | channel),
-                           static_cast<std::uint8_t>(track.program.load()), 0);
+        if (!carried.program)
+            chunk.channelEvent(0, static_cast<std::uint8_t>(0xC0 | channel),
+                               static_cast<std::uint8_t>(track.program.load()), 0);
     }
     // A port beyond the table (a damaged file) has no mixer channel to read.
     if (fixed && track.port.load() < kOutputPorts) {
         const MixerChannel& mix = project_.mixer.channel(track.port.load(), channel);
         const int volume = std::clamp<int>(mix.volume.load(), 0, 127);
         const int panorama = std::clamp<int>(mix.panorama.load(), 0, 127);
-        chunk.channelEvent(0, control, kVolumeController, static_cast<std::uint8_t>(volume));
-        if (panorama != kCentrePanorama)
+        if (!carried.volume)
+            chunk.channelEvent(0, control, kVolumeController, static_cast<std::uint8_t>(volume));
+        if (panorama != kCentrePanorama && !carried.panorama)
             chunk.channelEvent(0, control, kPanoramaController,
                                static_cast<std::uint8_t>(panorama));
     }
@@ -247,7 +338,6 @@ void SmfWriter::writeSysExLibrary(TrackChunkWriter& chunk) {
 // and note-off alike (the sequence's transpose moves both), so no other key
 // gets a stray note.
 void SmfWriter::writeSequences(TrackChunkWriter& chunk, const Track& track) {
-    const bool fixed = track.hasFixedChannel();
     const std::int64_t shift = track.shift.load();
     std::int64_t previous = 0;
     for (const Sequence* sequence = track.sequences; sequence != nullptr;
@@ -264,12 +354,9 @@ void SmfWriter::writeSequences(TrackChunkWriter& chunk, const Track& track) {
                 if (data1 < 0 || data1 > 127) continue;
             }
             const std::int64_t at = std::max(start + event.position, previous);
-            const auto delta = static_cast<std::uint32_t>(
-                std::min<std::int64_t>(at - previous, kMaxVariableLength));
+            const auto delta = static_cast<std::uint64_t>(at - previous);
             previous = at;
-            const std::uint8_t status =
-                fixed ? static_cast<std::uint8_t>(event.kind() | track.channel.load())
-                      : event.status;
+            const std::uint8_t status = outgoingStatus(track, event);
             chunk.channelEvent(delta, status, static_cast<std::uint8_t>(data1), event.data2);
         }
     }

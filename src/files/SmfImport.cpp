@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "catalog/Catalog.h"
+#include "catalog/MessageFormat.h"
 #include "files/BigEndian.h"
 #include "files/BoundedReader.h"
 #include "model/AppendEvent.h"
@@ -34,6 +35,9 @@ constexpr int kErrorWhileImporting = 179;
 constexpr int kNoMemoryForChunk = 180;
 constexpr int kNotASmfFile = 181;
 constexpr int kSysExFound = 280;
+constexpr int kChunksBeyondTracksLeftOut = 300;
+constexpr int kConductorEventsLeftOut = 301;
+constexpr int kFurtherChunksLeftOut = 302;
 
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kHeaderFieldsSize = 6;
@@ -111,6 +115,44 @@ private:
     Marker* last_ = nullptr;
 };
 
+// A new song's default markers stand at 0 before the file's own. Where
+// the file brings a tempo or a signature at a position that already holds
+// one of the type, the first keeps its place in the list and takes the
+// value of the last, the one in force there; the file's first text at the
+// default text's position takes the place of "Beginning". Without this,
+// every import and export of a song would add another set of defaults.
+// Texts beyond that stay side by side: they are labels, none overrides
+// another.
+void mergeMarkersAtSamePositions(Project& project, Marker* defaultText) {
+    Marker* marker = project.markers.head();
+    while (marker != nullptr) {
+        const std::uint32_t position = marker->position;
+        Marker* firstTempo = nullptr;
+        Marker* firstSignature = nullptr;
+        for (; marker != nullptr && marker->position == position;) {
+            Marker* next = marker->next;
+            if (marker->type == MarkerType::Text) {
+                if (defaultText != nullptr && marker != defaultText &&
+                    defaultText->position == position) {
+                    defaultText->text = marker->text;
+                    defaultText = nullptr;
+                    removeMarker(project, *marker);
+                }
+            } else {
+                Marker*& first = marker->type == MarkerType::Tempo ? firstTempo : firstSignature;
+                if (first == nullptr) {
+                    first = marker;
+                } else {
+                    first->value = marker->value;
+                    first->beats = marker->beats;
+                    removeMarker(project, *marker);
+                }
+            }
+            marker = next;
+        }
+    }
+}
+
 // The song cleared and made new, as the New command leaves it, before the
 // file is read in.
 void startNewProject(Project& project) {
@@ -121,7 +163,10 @@ void startNewProject(Project& project) {
 class SmfImporter {
 public:
     SmfImporter(Project& project, const SmfHeader& header)
-        : project_(project), header_(header), markers_(project) {}
+        : project_(project),
+          header_(header),
+          markers_(project),
+          defaultText_(project.currentMarkers.text) {}
 
     void setUpTracks();
     // Reads the track chunks that follow the header.
@@ -166,8 +211,15 @@ private:
     Project& project_;
     SmfHeader header_;
     MarkerAppender markers_;
-    int fileTracks_ = 0;  // tracks the file feeds
+    void reportWhatWasLeftOut();
+
+    Marker* defaultText_;  // the new song's "Beginning", if it could be made
+    int fileTracks_ = 0;   // tracks the file feeds
     bool sysExFound_ = false;
+    // What the song has no place for, reported once the file is read.
+    long chunksBeyondTracks_ = 0;
+    long eventsBeyondTracks_ = 0;
+    long conductorEvents_ = 0;
 };
 
 void SmfImporter::setUpTracks() {
@@ -228,6 +280,7 @@ void SmfImporter::readTrackChunk(std::span<const std::uint8_t> bytes, int chunkN
     BoundedReader reader(bytes);
     ChunkState state;
     if (formatOne()) state.track = singleChunk() ? 0 : chunkNumber - 1;
+    if (state.track >= fileTracks_) ++chunksBeyondTracks_;
     while (!state.ended) {
         readEvent(reader, state);
         if (reader.overrun()) {
@@ -278,7 +331,14 @@ void SmfImporter::readChannelEvent(BoundedReader& reader, ChunkState& state, std
         state.channelSeen = kMixedChannels;
     }
     const int track = formatOne() ? state.track : channel;
-    if (!trackExists(track)) return;
+    if (!trackExists(track)) {
+        if (track < 0) {
+            ++conductorEvents_;
+        } else {
+            ++eventsBeyondTracks_;
+        }
+        return;
+    }
     if (!appendEvent(project_, track, positionOf(state), status, data1, data2)) state.ended = true;
 }
 
@@ -361,11 +421,29 @@ void SmfImporter::readSysEx(BoundedReader& reader) {
 }
 
 void SmfImporter::finish() {
+    mergeMarkersAtSamePositions(project_, defaultText_);
     computeBarNumbers(project_);
     computeTempoTimes(project_);
     for (int t = 0; t < kMaxTracks; ++t)
         insertPendingSequence(project_, t);
     if (sysExFound_) project_.requester().showMessage(catalogText(kSysExFound));
+    reportWhatWasLeftOut();
+}
+
+void SmfImporter::reportWhatWasLeftOut() {
+    Requester& requester = project_.requester();
+    if (chunksBeyondTracks_ > 0) {
+        requester.showMessage(formatMessage(catalogText(kChunksBeyondTracksLeftOut),
+                                            {chunksBeyondTracks_, eventsBeyondTracks_}));
+    }
+    if (conductorEvents_ > 0)
+        requester.showMessage(
+            formatMessage(catalogText(kConductorEventsLeftOut), {conductorEvents_}));
+    // Only the first chunk of a file of another format is read.
+    if (!formatOne() && header_.trackChunks > 1) {
+        requester.showMessage(
+            formatMessage(catalogText(kFurtherChunksLeftOut), {int{header_.trackChunks} - 1}));
+    }
 }
 
 }  // namespace

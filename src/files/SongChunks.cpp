@@ -286,13 +286,21 @@ void writeTrackChunk(const Project& project, int trackIndex, TagRecordWriter& ou
         out.write16(0x1050, widened(s->aliasCount));
         const std::size_t mark = out.beginBytes(0x1083);
         ChunkBuffer& bytes = out.buffer();
+        // Each entry goes in whole: a recovery copy of a large song is taken
+        // on the application thread, where every nanosecond an event costs
+        // counts a million times.
         for (EventWalker walk(s->events); !walk.done(); walk.advance()) {
             const Event& event = walk.event();
-            bytes.put32(static_cast<std::uint32_t>(event.position));
-            bytes.put8(event.status);
-            bytes.put8(event.data1);
-            bytes.put8(event.data2);
-            bytes.put8(0);
+            const auto position = static_cast<std::uint32_t>(event.position);
+            const std::uint8_t entry[8] = {static_cast<std::uint8_t>(position >> 24),
+                                           static_cast<std::uint8_t>(position >> 16),
+                                           static_cast<std::uint8_t>(position >> 8),
+                                           static_cast<std::uint8_t>(position),
+                                           event.status,
+                                           event.data1,
+                                           event.data2,
+                                           0};
+            bytes.putBytes(entry);
         }
         out.endBytes(mark);
     }

@@ -47,6 +47,7 @@ bool MidiServices::startPlayer(int priority) {
 }
 
 void MidiServices::openMidi(MidiRouter& router, std::size_t sysexBufferBytes) {
+    clock_.follow(router.clock());
     node_ = std::make_unique<MidiNode>(&router, project_.songPosition, sysexBufferBytes);
     project_.setMidiOutput(*node_);
     openMidiServices(project_, *node_);

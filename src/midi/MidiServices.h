@@ -7,10 +7,10 @@
 
 #include "midi/PlayerControl.h"
 #include "midi/TransportCommands.h"
+#include "platform/clock/ClockRelay.h"
 
 namespace trelvo {
 
-class Clock;
 class MidiNode;
 class MidiRouter;
 class PlayerThread;
@@ -37,7 +37,8 @@ public:
     // player process" is the caller's) when it could not be created.
     bool startPlayer(int priority);
     // The node on `router` (which outlives this object) becomes the
-    // project's output, with a SysEx buffer of the given size.
+    // project's output, with a SysEx buffer of the given size; the player
+    // runs on the router's clock from then on.
     void openMidi(MidiRouter& router, std::size_t sysexBufferBytes);
     // The thru thread, once the node is open; false when it could not start.
     bool startThru(int priority);
@@ -87,7 +88,8 @@ private:
     };
 
     Project& project_;
-    Clock& clock_;
+    // The player's: the front end's clock until a router is open.
+    ClockRelay clock_;
     PlayerReach playerReach_{*this};
     SyncReach syncReach_{*this};
     TransportLinks links_{playerReach_, syncReach_};

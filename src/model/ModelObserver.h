@@ -34,6 +34,10 @@ public:
     // shows the song again (arrange, positions, info panel, text-marker
     // chooser, SysEx lists, transport switches, mixer strips).
     virtual void refreshAll() {}
+    // The song is now what a file holds, or a new song: it was saved to its
+    // project path, loaded, imported or started anew. Nothing of it is
+    // unsaved (the recovery copy of an earlier state is of no more use).
+    virtual void songMatchesItsFile() {}
     // The transport: stop playing or recording.
     virtual void stopPlayback() {}
     // The Sequence(s) menu and the Track menu's Add and Duplicate: disabled

@@ -23,7 +23,7 @@ struct SettingKey {
 };
 
 // The order in which the file is written.
-const std::array<SettingKey, 19> kSettingKeys{{
+const std::array<SettingKey, 20> kSettingKeys{{
     {"wb_screen", &EnvironmentSettings::wb_screen},
     {"screen_mode", &EnvironmentSettings::screen_mode},
     {"screen_width", &EnvironmentSettings::screen_width},
@@ -42,6 +42,7 @@ const std::array<SettingKey, 19> kSettingKeys{{
     {"thru_priority", &EnvironmentSettings::thru_priority},
     {"sysex_buffer_size", &EnvironmentSettings::sysex_buffer_size},
     {"soundfont", &EnvironmentSettings::soundfont},
+    {"autosave_interval", &EnvironmentSettings::autosave_interval},
     {"gesture_modifier", &EnvironmentSettings::gesture_modifier},
 }};
 

@@ -28,6 +28,7 @@ struct EnvironmentSettings {
     std::int8_t thru_priority = 30;
     std::uint16_t sysex_buffer_size = 64;  // in units of 1024 bytes
     std::string soundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";  // the built-in synth's
+    std::uint16_t autosave_interval = 120;  // seconds between recovery copies; 0: none
     // The key the views' create-and-copy gestures take: "Alt", "Super" or
     // "Ctrl+Alt" (settings/GestureModifier.h), for desktops whose window
     // manager keeps Alt-drag for moving windows.

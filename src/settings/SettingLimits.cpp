@@ -21,6 +21,11 @@ std::size_t sysexReceiveBufferBytes(const EnvironmentSettings& settings) {
            kSysExBufferUnit;
 }
 
+std::uint16_t autosaveSecondsOf(const EnvironmentSettings& settings) {
+    if (settings.autosave_interval == 0) return 0;
+    return std::max(settings.autosave_interval, kMinAutosaveSeconds);
+}
+
 TransportKeyLayout transportKeyLayoutOf(const EnvironmentSettings& settings) {
     return settings.keyboard_type == 0 ? TransportKeyLayout::Keypad : TransportKeyLayout::Pc;
 }

@@ -28,6 +28,12 @@ std::uint8_t screenDepthOf(const EnvironmentSettings& settings);
 // The MIDI input's SysEx receive buffer in bytes, at least 1 kB.
 std::size_t sysexReceiveBufferBytes(const EnvironmentSettings& settings);
 
+inline constexpr std::uint16_t kMinAutosaveSeconds = 5;
+
+// Seconds between recovery copies of an unsaved song: 0 for none, else at
+// least 5, so that writing copies never becomes most of what the program does.
+std::uint16_t autosaveSecondsOf(const EnvironmentSettings& settings);
+
 enum class TransportKeyLayout { Keypad, Pc };
 
 // The layout the transport keys follow: 0 the keypad layout (Rec on *, Fast

@@ -166,6 +166,47 @@ TEST(ConvertCommandTest, AFolderThatDoesNotExistFailsAndIsNotMade) {
     }
 }
 
+// A file of 130 track chunks after its conductor: two have no track.
+std::string fileOfTooManyTracks() {
+    std::string file(
+        "MThd\0\0\0\6\0\1\0\203\1\0"
+        "MTrk\0\0\0\4\0\377\57\0",
+        14 + 12);
+    for (int t = 0; t < 130; ++t)
+        file += std::string("MTrk\0\0\0\10\0\220\74\144\0\377\57\0", 16);
+    return file;
+}
+
+TEST(DumpCommandTest, WhatTheImportLeftOutIsReportedInTheUsersLanguage) {
+    test::TemporaryFolder folder;
+    const auto midi = folder.write("many.mid", fileOfTooManyTracks());
+    const std::string english =
+        "A song holds at most 128 tracks:\n2 track chunks of the file were left out, with 2 events";
+
+    const Outcome dumped = run({"dump", midi.string()});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    const auto dump = nlohmann::json::parse(dumped.out);
+    EXPECT_EQ(dump["messages"], nlohmann::json::array({english}));
+    EXPECT_EQ(dump["track_count"], 128);
+
+    const Outcome converted = run({"convert", midi.string(), (folder / "out.mid").string()});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.err, english + "\n");
+
+    std::ostringstream out, err;
+    const EnvironmentLookup german = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "LANG") return "de_DE.UTF-8";
+        return {};
+    };
+    const std::filesystem::path progdir =
+        std::filesystem::path(TRELVO_SOURCE_SYSTEM_DIR).parent_path();
+    ASSERT_EQ(cli::runCli({"--progdir", progdir.string(), "dump", midi.string()}, german, out, err),
+              0);
+    EXPECT_EQ(nlohmann::json::parse(out.str())["messages"],
+              nlohmann::json::array({"Ein Song hat höchstens 128 Spuren:\n2 Spur-Chunks der Datei "
+                                     "wurden mit 2 Events ausgelassen"}));
+}
+
 TEST(JsonTextTest, ValidUtf8StaysAndOtherBytesAreLatin1) {
     EXPECT_EQ(cli::jsonText("Grüße"), "Grüße");
     EXPECT_EQ(cli::jsonText("Gr\xFC\xDF"

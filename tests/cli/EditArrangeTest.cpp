@@ -220,7 +220,8 @@ TEST(EditArrangeTest, MarkerSettersChangeTheMarkerInForce) {
     json tempos = json::array();
     for (const auto& marker : (*edited.song)["markers"])
         if (marker["type"] == "tempo") tempos.push_back(marker["bpm"]);
-    EXPECT_EQ(tempos, json::parse("[120, 96]"));
+    // The file's tempo at 0 took the default's place; the setter changes it.
+    EXPECT_EQ(tempos, json::parse("[96]"));
 }
 
 TEST(EditArrangeTest, AutomationCommands) {

@@ -43,6 +43,7 @@ TEST_F(SettingsCommand, WithoutFilesPrintsTheDefaults) {
     EXPECT_TRUE(
         out.str().ends_with("sysex_buffer_size=64\n"
                             "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n"
+                            "autosave_interval=120\n"
                             "gesture_modifier=Alt\n"
                             "window_main=0/-1/640/480\n"
                             "window_set=20/30/0/0\nwindow_env=20/30/0/0\n"

@@ -215,5 +215,63 @@ TEST_F(ProjectCommandsTest, ImportAndExportGoThroughTheMidiFileRequesters) {
     EXPECT_TRUE(song.observer.called("updateTitle"));
 }
 
+// A save into a folder that does not exist fails; the song is still in the
+// file it was in before, and the title and the next Save say so.
+TEST_F(ProjectCommandsTest, AFailedSaveKeepsThePathAndTitleOfTheFileTheSongIsIn) {
+    const std::string nowhere = (folder / "no such folder" / "song").string();
+    struct Case {
+        const char* name;
+        void (*command)(FileCommandContext&);
+        const char* projectPath;
+        const char* midiFilePath;
+    };
+    const Case cases[] = {
+        {"Save as of a saved project", saveProjectAsCommand, "/was/here.trelvo", ""},
+        {"Save of an unsaved project", saveProjectCommand, "", "/was/imported.mid"},
+        {"Save as, after an export", saveProjectAsCommand, "/was/here.trelvo", "/was/imported.mid"},
+        {"Export SMF", exportSmfCommand, "", "/was/imported.mid"},
+        {"Export SMF of a saved project", exportSmfCommand, "/was/here.trelvo", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        song.project.projectPath.assign(c.projectPath);
+        song.project.midiFilePath.assign(c.midiFilePath);
+        const std::string title(titleFile(song.project));
+        song.requester.clearCalls();
+        files.queueAnswer(nowhere);
+        c.command(context);
+        EXPECT_EQ(song.requester.messages().size(), 1u);  // the failure, reported
+        EXPECT_EQ(song.project.projectPath, c.projectPath);
+        EXPECT_EQ(song.project.midiFilePath, c.midiFilePath);
+        EXPECT_EQ(titleFile(song.project), title);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "no such folder"));
+
+    // A successful Save as takes the new path.
+    files.queueAnswer((folder / "song").string());
+    saveProjectAsCommand(context);
+    EXPECT_EQ(titleFile(song.project), (folder / "song.trelvo").string());
+}
+
+TEST_F(ProjectCommandsTest, NewAndAFailedLoadTitleTheWindowAfterTheProjectPathAlone) {
+    song.project.midiFilePath.assign("/was/imported.mid");
+    song.requester.queueAnswer(1);
+    newProjectCommand(context);
+    EXPECT_EQ(titleFile(song.project), "");
+    EXPECT_TRUE(song.observer.called("updateTitle"));
+
+    song.project.midiFilePath.assign("/was/exported.mid");
+    files.queueAnswer((folder / "missing.trelvo").string());
+    loadProjectCommand(context);
+    EXPECT_EQ(titleFile(song.project), "");
+
+    // An import that could not be read leaves the title's file as it was.
+    const std::filesystem::path notMidi = folder.write("notes.mid", "not a MIDI file");
+    song.project.midiFilePath.assign("/was/exported.mid");
+    files.queueAnswer(notMidi.string());
+    importSmfCommand(context);
+    EXPECT_EQ(titleFile(song.project), "/was/exported.mid");
+}
+
 }  // namespace
 }  // namespace trelvo

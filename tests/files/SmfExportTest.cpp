@@ -102,6 +102,40 @@ TEST_F(SmfExportTest, TheConductorChunkHoldsTheNameAndTheMarkers) {
     EXPECT_EQ(chunks()[0], meta(0, 0x03, "Song") + endOfTrack());
 }
 
+TEST_F(SmfExportTest, OneTempoAndSignaturePerPositionTheOneInForce) {
+    addMarker(project(), MarkerType::Tempo, 0, 100, 0);
+    addMarker(project(), MarkerType::Signature, 1024, 1, 3);
+    addMarker(project(), MarkerType::Signature, 1024, 1, 5);
+    Marker* text = addMarker(project(), MarkerType::Text, 1024, 0, 0);
+    text->text.assign("Verse");
+    // The last at a position is in force; it is written where the first stands.
+    EXPECT_EQ(chunks()[0], meta(0, 0x03, "Unnamed") + meta(0, 0x58, bytes({4, 2, 32, 8})) +
+                               test::tempo(0, 600000) + meta(0, 0x06, "Beginning") +
+                               meta(1024, 0x58, bytes({5, 2, 32, 8})) + meta(0, 0x06, "Verse") +
+                               endOfTrack());
+}
+
+// A set-up message that the track's own events send at tick 0 (as a file
+// this program wrote holds them once imported) is not written before them.
+TEST_F(SmfExportTest, TrackSettingsTheEventsCarryAtTickZeroAreNotDoubled) {
+    Track& track = project().track(0);
+    track.channel = 3;
+    track.program = 5;
+    track.bankMsb = 1;
+    track.bankLsb = 2;
+    track.shift = -10;
+    project().mixer.channel(0, 3).panorama = 30;
+    // Recorded on channel 0, sent on 3; the values differ from the set-up's,
+    // and the events win either way. The pan at 12 lands at 2, after 0.
+    test::addSequence(project(), 0, 0, 1024,
+                      {Event{0, 0xC0, 9, 0}, test::controller(10, 7, 50),
+                       test::controller(10, 32, 8), test::controller(12, 10, 99)});
+    EXPECT_EQ(chunks()[1], meta(0, 0x03, "Track 1") + meta(0, 0x20, bytes({3})) +
+                               event(0, {0xB3, 0, 1}) + event(0, {10, 30}) + event(0, {0xC3, 9}) +
+                               event(0, {0xB3, 7, 50}) + event(0, {32, 8}) + event(2, {10, 99}) +
+                               endOfTrack());
+}
+
 TEST_F(SmfExportTest, TrackSettingsComeFirstAtDeltaZero) {
     project().trackCount = 3;
     Track& first = project().track(0);
@@ -194,10 +228,32 @@ TEST_F(SmfExportTest, SysExOfUnlockedGroupsGoesIntoTheFirstTrackAndBreaksRunning
     test::addSequence(project(), 0, 0, 1024, {test::controller(0, 7, 1)});
 
     const std::vector<std::string> written = chunks();
-    EXPECT_EQ(written[1], defaultStart(0) + event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) +
+    // The volume the track's own event sets at 0 is not written twice.
+    EXPECT_EQ(written[1], meta(0, 0x03, "Track 1") + meta(0, 0x20, bytes({0})) +
+                              event(0, {0xF0, 3, 0x43, 0x10, 0xF7}) +
                               event(0, {0xF0, 2, 0x7E, 0xF7}) + event(0, {0xB0, 7, 1}) +
                               endOfTrack());
     EXPECT_EQ(written[2], defaultStart(1) + endOfTrack());
+}
+
+// A gap longer than a variable-length number holds (0x0FFFFFFF) is bridged
+// by empty sequencer-specific events, so that what follows keeps its place.
+TEST_F(SmfExportTest, LongGapsKeepTheEventsAfterThemInPlace) {
+    makeThru(0);
+    test::addSequence(project(), 0, 0, 1024,
+                      {test::noteOn(0, 60), test::noteOn(0x10000005, 61), test::noteOn(0x10000006, 62)});
+    const std::string bridge = test::vlq(0x0FFFFFFF) + bytes({0xFF, 0x7F, 0});
+    EXPECT_EQ(chunks()[1], meta(0, 0x03, "Track 1") + event(0, {0x90, 60, 100}) + bridge +
+                               event(6, {0x90, 61, 100}) + event(1, {62, 100}) + endOfTrack());
+
+    // Markers too: read back, each is where it was.
+    freeMarkers(project());
+    addMarker(project(), MarkerType::Text, 0x30000000, 0, 0)->text.assign("Far");
+    const std::filesystem::path file = folder / "far.mid";
+    ASSERT_TRUE(exportSmf(project(), file));
+    test::TestProject again;
+    ASSERT_TRUE(importSmf(again.project, file));
+    EXPECT_EQ(again.project.markers.head()->next->next->next->position, 0x30000000u);
 }
 
 TEST_F(SmfExportTest, DataBytesKeepSevenBits) {
@@ -320,11 +376,10 @@ TEST_F(SmfExportTest, ImportGivesBackWhatWasExported) {
         markers.push_back(std::to_string(static_cast<int>(m->type)) + " " +
                           std::to_string(m->position) + " " + std::to_string(m->value) + " " +
                           std::to_string(m->beats) + " " + std::string(m->text.view()));
-    // The default markers of the new project, then the file's own.
+    // The file's markers at 0 take the places of the new project's defaults.
     EXPECT_EQ(markers,
-              (std::vector<std::string>{"1 0 1 4 ", "0 0 120 0 ", "2 0 0 0 Beginning", "1 0 1 4 ",
-                                        "0 0 120 0 ", "2 0 0 0 Beginning", "0 2048 90 0 ",
-                                        "1 4096 5 3 ", "2 4096 0 0 Chorus"}));
+              (std::vector<std::string>{"1 0 1 4 ", "0 0 120 0 ", "2 0 0 0 Beginning",
+                                        "0 2048 90 0 ", "1 4096 5 3 ", "2 4096 0 0 Chorus"}));
     const SysExMessage* dump = back.sysex.firstGroup()->firstMessage;
     ASSERT_NE(dump, nullptr);
     EXPECT_EQ(std::vector<std::uint8_t>(dump->bytes().begin(), dump->bytes().end()),

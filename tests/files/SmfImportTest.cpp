@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "catalog/MessageFormat.h"
 #include "files/SmfBytes.h"
 #include "files/SmfImport.h"
 #include "model/EventList.h"
@@ -90,9 +92,10 @@ TEST_F(SmfImportTest, FormatOneMapsTheFirstChunkToTheSongAndTheOthersToTracks) {
     EXPECT_EQ(project().track(1).channel.load(), 9);
     EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x92, 40, 100}, {256, 0x82, 40, 64}}));
     EXPECT_EQ(eventsOf(1), (std::vector<Event>{{0, 0x99, 36, 90}, {10, 0x89, 36, 0}}));
-    std::vector<std::string> expected = kDefaultMarkers;
-    expected.insert(expected.end(), {"tempo 100 @0", "signature 3 @0 bar 1", "text Verse @512"});
-    EXPECT_EQ(markersOf(project()), expected);
+    // The file's tempo and signature at 0 take the places of the defaults.
+    EXPECT_EQ(markersOf(project()),
+              (std::vector<std::string>{"signature 3 @0 bar 1", "tempo 100 @0", "text Beginning @0",
+                                        "text Verse @512"}));
     // The SysEx library is new: its one group takes what the file brings.
     ASSERT_NE(project().sysex.firstGroup(), nullptr);
     EXPECT_EQ(project().sysex.firstGroup()->name.view(), "Standard");
@@ -101,8 +104,8 @@ TEST_F(SmfImportTest, FormatOneMapsTheFirstChunkToTheSongAndTheOthersToTracks) {
 }
 
 TEST_F(SmfImportTest, AFormatOneFileOfOneChunkKeepsItsNotesOnTrackZero) {
-    const std::string only = meta(0, 0x03, "Solo") + tempo(0, 600000) +
-                             event(0, {0x93, 60, 100}) + event(256, {0x83, 60, 0}) + endOfTrack();
+    const std::string only = meta(0, 0x03, "Solo") + tempo(0, 600000) + event(0, {0x93, 60, 100}) +
+                             event(256, {0x83, 60, 0}) + endOfTrack();
     ASSERT_TRUE(import(smf(1, 256, {only})));
 
     EXPECT_TRUE(messages().empty());
@@ -110,9 +113,9 @@ TEST_F(SmfImportTest, AFormatOneFileOfOneChunkKeepsItsNotesOnTrackZero) {
     EXPECT_EQ(project().track(0).name.view(), "Solo");
     EXPECT_EQ(project().track(0).channel.load(), 3);
     EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x93, 60, 100}, {256, 0x83, 60, 0}}));
-    std::vector<std::string> expected = kDefaultMarkers;
-    expected.push_back("tempo 100 @0");
-    EXPECT_EQ(markersOf(project()), expected);
+    EXPECT_EQ(
+        markersOf(project()),
+        (std::vector<std::string>{"signature 4 @0 bar 1", "tempo 100 @0", "text Beginning @0"}));
 }
 
 TEST_F(SmfImportTest, FormatZeroSpreadsTheChannelsOverSixteenTracks) {
@@ -183,20 +186,25 @@ TEST_F(SmfImportTest, TempoEventsBecomeTempoMarkers) {
         std::uint32_t microseconds;
         std::vector<std::string> added;
     };
+    // At 0 the file's tempo takes the default's place; later it is added.
     const Case cases[] = {
-        {500000, {"tempo 120 @0"}},
-        {600000, {"tempo 100 @0"}},
-        {0xFFFFFF, {"tempo 3 @0"}},
-        {1, {"tempo 65535 @0"}},  // held at the top of the field
-        {0, {}},                  // no tempo at all
+        {500000, {"tempo 120 @256"}},
+        {600000, {"tempo 100 @256"}},
+        {0xFFFFFF, {"tempo 3 @256"}},
+        {1, {"tempo 65535 @256"}},  // held at the top of the field
+        {0, {}},                    // no tempo at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.microseconds);
-        ASSERT_TRUE(import(smf(1, 96, {tempo(0, c.microseconds) + endOfTrack()})));
+        ASSERT_TRUE(import(smf(1, 96, {tempo(96, c.microseconds) + endOfTrack()})));
         std::vector<std::string> expected = kDefaultMarkers;
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(markersOf(project()), expected);
     }
+    ASSERT_TRUE(import(smf(1, 96, {tempo(0, 600000) + endOfTrack()})));
+    EXPECT_EQ(
+        markersOf(project()),
+        (std::vector<std::string>{"signature 4 @0 bar 1", "tempo 100 @0", "text Beginning @0"}));
     EXPECT_TRUE(messages().empty());
 }
 
@@ -397,11 +405,31 @@ TEST_F(SmfImportTest, MarkersFromSeveralChunksKeepPositionAndArrivalOrder) {
     const std::string track =
         meta(0, 0x06, "d") + meta(512, 0x06, "c") + meta(1, 0x58, bytes({3})) + endOfTrack();
     ASSERT_TRUE(import(smf(1, 256, {conductor, track})));
-    std::vector<std::string> expected = kDefaultMarkers;
-    // The signature at 513 lands on the beat, in the second bar of 4/4.
-    expected.insert(expected.end(), {"text d @0", "text a @512", "text c @512",
-                                     "signature 3 @512 bar 2", "text b @1024"});
-    EXPECT_EQ(markersOf(project()), expected);
+    // The signature at 513 lands on the beat, in the second bar of 4/4;
+    // the first text at 0 takes the place of "Beginning".
+    EXPECT_EQ(markersOf(project()),
+              (std::vector<std::string>{"signature 4 @0 bar 1", "tempo 120 @0", "text d @0",
+                                        "text a @512", "text c @512", "signature 3 @512 bar 2",
+                                        "text b @1024"}));
+}
+
+// The file's own markers govern where the new song's defaults stand, and a
+// tempo or signature at a position of one of its type replaces it there,
+// keeping the first one's place: the song does not grow by a set of markers
+// with every import of a file the program exported.
+TEST_F(SmfImportTest, OneTempoAndSignaturePerPositionAndTheFirstTextReplacesTheDefault) {
+    const std::string conductor = tempo(0, 600000) + meta(0, 0x06, "Intro") +
+                                  meta(0, 0x06, "Count-in") + meta(0, 0x58, bytes({3})) +
+                                  tempo(0, 400000) + tempo(512, 500000) +
+                                  meta(0, 0x58, bytes({6})) + endOfTrack();
+    // Another chunk's tempo at 512 replaces the first chunk's as well.
+    const std::string track = tempo(512, 1000000) + meta(0, 0x06, "Verse") + endOfTrack();
+    ASSERT_TRUE(import(smf(1, 256, {conductor, track})));
+    EXPECT_EQ(markersOf(project()),
+              (std::vector<std::string>{"signature 3 @0 bar 1", "tempo 150 @0", "text Intro @0",
+                                        "text Count-in @0", "tempo 60 @512",
+                                        "signature 6 @512 bar 2", "text Verse @512"}));
+    EXPECT_EQ(project().currentMarkers.tempo, project().markers.head()->next);
 }
 
 TEST_F(SmfImportTest, BarNumbersAreComputed) {
@@ -409,8 +437,8 @@ TEST_F(SmfImportTest, BarNumbersAreComputed) {
         meta(0, 0x58, bytes({3})) + meta(3 * 256 * 2, 0x58, bytes({4})) + endOfTrack();
     ASSERT_TRUE(import(smf(1, 256, {conductor})));
     const std::vector<std::string> markers = markersOf(project());
-    ASSERT_EQ(markers.size(), 5u);
-    EXPECT_EQ(markers[4], "signature 4 @1536 bar 3");
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_EQ(markers[3], "signature 4 @1536 bar 3");
 }
 
 TEST_F(SmfImportTest, SystemStatusesInATrackStoreNothing) {
@@ -434,20 +462,45 @@ TEST_F(SmfImportTest, HugeDeltaTimesStayAtTheTopOfTheTickRange) {
     EXPECT_EQ(project().markers.head()->next->next->next->position, 0x7FFFFF00u);
 }
 
-TEST_F(SmfImportTest, FormatOneTakesUpTo128Tracks) {
-    std::string file = test::header(1, 131, 96) + test::mtrk(endOfTrack());
-    for (int t = 0; t < 130; ++t)
-        file += test::mtrk(event(0, {0x90, t % 128, 1}) + endOfTrack());
+TEST_F(SmfImportTest, FormatOneTakesUpTo128TracksAndReportsTheRest) {
+    // 129 track chunks after the conductor: the last one is left out, its
+    // two events with it, and the user is told so.
+    std::string file = test::header(1, 130, 96) + test::mtrk(endOfTrack());
+    for (int t = 0; t < 129; ++t) {
+        std::string events = event(0, {0x90, t % 128, 1});
+        if (t == 128) events += event(1, {0x80, 0, 0}) + meta(0, 0x06, "Late");
+        file += test::mtrk(events + endOfTrack());
+    }
     ASSERT_TRUE(import(file));
     EXPECT_EQ(project().trackCount, 128);
     EXPECT_EQ(eventsOf(127), (std::vector<Event>{{0, 0x90, 127, 1}}));
-    // Chunks beyond the last track are read and dropped.
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{formatMessage(catalogText(300), {1, 2})});
+    EXPECT_EQ(messages().front(),
+              "A song holds at most 128 tracks:\n1 track chunks of the file were left out, with 2 "
+              "events");
+    // The chunk's markers still count: they belong to the song, not a track.
+    EXPECT_EQ(markersOf(project()).back(), "text Late @0");
 
     ASSERT_TRUE(import(smf(1, 96, {endOfTrack()})));
     EXPECT_EQ(project().trackCount, 1);  // a song has at least one track
     ASSERT_TRUE(import(test::header(1, 0, 96)));
     EXPECT_EQ(project().trackCount, 1);
+}
+
+TEST_F(SmfImportTest, EventsWithNoPlaceInTheSongAreReported) {
+    // Notes in a format-1 file's first chunk feed no track.
+    const std::string conductor =
+        tempo(0, 500000) + event(0, {0x90, 60, 1}) + event(10, {60, 0}) + endOfTrack();
+    ASSERT_TRUE(import(smf(1, 96, {conductor, event(0, {0x91, 62, 1}) + endOfTrack()})));
+    EXPECT_EQ(messages(), std::vector<std::string>{formatMessage(catalogText(301), {2})});
+    EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x91, 62, 1}}));
+
+    // A file of format 0 (or 2) is read from its first chunk only.
+    song.requester.clearCalls();
+    const std::string notes = event(0, {0x93, 60, 1}) + endOfTrack();
+    ASSERT_TRUE(import(smf(0, 96, {notes, notes, notes})));
+    EXPECT_EQ(messages(), std::vector<std::string>{formatMessage(catalogText(302), {2})});
+    EXPECT_EQ(eventsOf(3), (std::vector<Event>{{0, 0x93, 60, 1}}));
 }
 
 // --- Memory ---------------------------------------------------------------
@@ -458,7 +511,8 @@ TEST_F(SmfImportTest, NoMemoryForAChunkStopsReadingButKeepsWhatWasRead) {
     const auto chunkWith = [](const char* text) {
         return meta(0, 0x06, text) + event(0, {0x90, 60, 1}) + endOfTrack();
     };
-    const std::string file = smf(1, 96, {chunkWith("K0"), chunkWith("K1"), chunkWith("K2")});
+    const std::string file =
+        smf(1, 96, {meta(0, 0x06, "K0") + endOfTrack(), chunkWith("K1"), chunkWith("K2")});
     const std::string noChunk(catalogText(180));
     std::set<int> failedChunks;
     for (std::uint64_t n = 1; n < 60; ++n) {
@@ -537,11 +591,28 @@ std::string richFile() {
     return smf(1, 96, {conductor, track1, track2});
 }
 
+// A text with every number and placeholder in it made "#".
+std::string withoutNumbers(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 3) == "%ld") {
+            out += '#';
+            i += 2;
+        } else if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            if (out.empty() || out.back() != '#') out += '#';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 void expectSound(const Project& project, const std::vector<std::string>& messages) {
-    const std::string allowed[] = {std::string(catalogText(179)), std::string(catalogText(181)),
-                                   std::string(catalogText(280))};
+    std::set<std::string> allowed;
+    for (int number : {179, 181, 280, 300, 301, 302})
+        allowed.insert(withoutNumbers(catalogText(number)));
     for (const std::string& m : messages)
-        EXPECT_TRUE(m == allowed[0] || m == allowed[1] || m == allowed[2]) << m;
+        EXPECT_TRUE(allowed.count(withoutNumbers(m)) == 1) << m;
     EXPECT_GE(project.trackCount, 1);
     for (int t = 0; t < kMaxTracks; ++t) {
         for (const Sequence* s = project.track(t).sequences; s != nullptr; s = s->next) {

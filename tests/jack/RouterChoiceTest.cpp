@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -37,7 +38,13 @@ void check(const ChoiceCase& c) {
     } else {
         ASSERT_NE(router, nullptr) << note;
         EXPECT_EQ(router->backendName(), c.backend);
-        EXPECT_EQ(&router->clock(), &clock);
+        if (c.backend == "internal") {
+            EXPECT_EQ(&router->clock(), &clock);
+        } else {
+            // JACK's counts the server's frames, on the given clock's timeline.
+            const auto apart = router->clock().now() - clock.now();
+            EXPECT_LT(std::chrono::abs(apart), std::chrono::milliseconds(50));
+        }
     }
     if (c.noteHas.empty()) {
         EXPECT_EQ(note, "");

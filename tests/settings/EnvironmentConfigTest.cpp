@@ -34,6 +34,7 @@ constexpr const char* kDefaultFile =
     "thru_priority=30\n"
     "sysex_buffer_size=64\n"
     "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n"
+    "autosave_interval=120\n"
     "gesture_modifier=Alt\n";
 
 TEST(EnvironmentConfig, DefaultsAreWrittenInTableOrder) {

@@ -51,4 +51,15 @@ TEST(SettingLimits, KeyboardTypeOtherThanZeroIsThePcLayout) {
 }
 
 }  // namespace
+TEST(SettingLimits, AutosaveIsOffAtZeroAndElseEveryFiveSecondsAtMost) {
+    const std::pair<std::uint16_t, std::uint16_t> cases[] = {
+        {0, 0}, {1, 5}, {4, 5}, {5, 5}, {120, 120}, {65535, 65535}};
+    for (const auto& [set, used] : cases) {
+        EnvironmentSettings settings;
+        settings.autosave_interval = set;
+        EXPECT_EQ(autosaveSecondsOf(settings), used) << set;
+    }
+    EXPECT_EQ(autosaveSecondsOf(EnvironmentSettings{}), 120);
+}
+
 }  // namespace trelvo

@@ -98,6 +98,10 @@ bool JackCaptureClient::setPeriodFrames(jack_nframes_t frames) {
     return jack_set_buffer_size(client_, frames) == 0;
 }
 
+bool JackCaptureClient::connectOutputTo(const std::string& port) {
+    return jack_connect(client_, jack_port_name(out_), port.c_str()) == 0;
+}
+
 bool JackCaptureClient::portExists(const std::string& name) const {
     return jack_port_by_name(client_, name.c_str()) != nullptr;
 }

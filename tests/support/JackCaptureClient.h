@@ -90,6 +90,8 @@ public:
     std::vector<Cycle> cycles() const;
     // Asks the server for another period size; false when it refuses.
     bool setPeriodFrames(jack_nframes_t frames);
+    // Connects "out" to another client's input port (full name).
+    bool connectOutputTo(const std::string& port);
     // Whether a port of that full name exists on the server.
     bool portExists(const std::string& name) const;
 

@@ -67,6 +67,9 @@ ProgramShell::ProgramShell(ShellOptions options)
                                                [this] { relinkPorts(); },
                                                [this](const Sequence& sequence) {
                                                    if (tools_) tools_->closeEditorFor(sequence);
+                                               },
+                                               [this] {
+                                                   if (autosave_) autosave_->songMatchesItsFile(project_);
                                                }}),
       project_(requester_, observer_),
       services_(project_, clock_),
@@ -104,6 +107,10 @@ void ProgramShell::start() {
         loadUserCatalog(options_.paths, options_.environment));
     if (!parseGestureModifier(settings_.gesture_modifier))
         notices_.showMessage(formatMessage(catalogText(text::kUnknownGestureKey), {settings_.gesture_modifier}));
+    if (autosaveSecondsOf(settings_) > 0) {
+        if (const auto folder = recoveryFolderFor(options_.environment))
+            autosave_ = std::make_unique<AutosaveSession>(*folder);
+    }
 
     if (!services_.startPlayer(settings_.player_priority))
         requester_.showMessage(catalogText(text::kNoPlayerProcess));
@@ -121,7 +128,10 @@ void ProgramShell::start() {
 
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(titleEnd_ - clock_.now());
     QTimer::singleShot(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)),
-                       this, [this] { openMainWindowNow(); });
+                       this, [this] {
+                           openMainWindowNow();
+                           startAutosave();
+                       });
 }
 
 // The player's position signal reaches the loop as a notifier on its
@@ -227,6 +237,7 @@ void ProgramShell::importSong(const std::filesystem::path& file) {
     project_.midiFilePath.assign(file.string());
     if (!importSmf(project_, file)) return;
     project_.projectPath.clear();
+    observer_.songMatchesItsFile();
     project_.sysex.makeFirstGroupCurrent();
     setCurrentMarkers(project_, 0);
     setPositionMarkers(project_);
@@ -254,6 +265,10 @@ void ProgramShell::openStartFile() {
 
 void ProgramShell::relinkPorts() {
     if (services_.node() != nullptr) openPortLinks(project_, *services_.node());
+    // After a load, an import or New the settings show the new project.
+    if (!tools_) return;
+    if (auto* settings = qobject_cast<ProjectSettingsWindow*>(tools_->window(code::kSettings)))
+        settings->refill();
 }
 
 void ProgramShell::openMainWindowNow() {
@@ -335,10 +350,7 @@ void ProgramShell::placeMainWindow() {
 
 void ProgramShell::updateTitle() {
     if (!mainWindow_) return;
-    // Import and export show the MIDI file, every other command the project.
-    const std::string shown = !project_.projectPath.empty() ? project_.projectPath.c_str()
-                                                            : project_.midiFilePath.c_str();
-    const QString title = QString::fromStdString(mainTitleText(shown));
+    const QString title = QString::fromStdString(mainTitleText(titleFile(project_)));
     mainWindow_->setWindowTitle(title);
 }
 
@@ -364,7 +376,22 @@ void ProgramShell::askQuit(int question, int buttons) {
     if (requester_.askQuestion(catalogText(question), catalogText(buttons)) == 1) quit();
 }
 
+// Asks about the copies that programs which ended left, then copies the
+// song at the interval while it has unsaved changes.
+void ProgramShell::startAutosave() {
+    if (!autosave_ || autosaveTimer_ != nullptr) return;
+    requester_.setParent(mainWindow_.get());
+    // What the song is now, with the window's measures in it, counts as
+    // saved unless a restored song took its place.
+    if (!autosave_->offerLeftCopies(files_)) autosave_->songMatchesItsFile(project_);
+    autosaveTimer_ = new QTimer(this);
+    connect(autosaveTimer_, &QTimer::timeout, this, [this] { autosave_->takeCopy(project_); });
+    autosaveTimer_->start(std::chrono::seconds(autosaveSecondsOf(settings_)));
+}
+
 void ProgramShell::quit() {
+    // A clean quit leaves no copy behind.
+    if (autosave_) autosave_->endCleanly();
     quitFlag_ = true;
     Q_EMIT quitRequested();
     // exit, not quit: quit would close the windows first, and closing the
@@ -499,7 +526,11 @@ void ProgramShell::shutDown() {
     positionNotifier_ = nullptr;
     delete syncNotifier_;
     syncNotifier_ = nullptr;
-    // The threads end before the song they read is released.
+    // The threads end before the song they read is released. The recovery
+    // copy stays unless a clean quit removed it.
+    delete autosaveTimer_;
+    autosaveTimer_ = nullptr;
+    autosave_.reset();
     services_.shutDown();
     clearClipboard(project_);
     clearProject(project_);

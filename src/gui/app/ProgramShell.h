@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "files/AutosaveSession.h"
 #include "files/ProjectCommands.h"
 #include "gui/app/NoticeBoard.h"
 #include "gui/app/QtFileRequester.h"
@@ -26,6 +27,7 @@
 
 class QKeyEvent;
 class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace trelvo {
@@ -128,6 +130,7 @@ private:
     void placeMainWindow();
     void updateTitle();
     void relinkPorts();
+    void startAutosave();
     void shutDown();
 
     ShellOptions options_;
@@ -155,6 +158,10 @@ private:
     std::unique_ptr<SamplerLink> samplerLink_;
     QSocketNotifier* positionNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
+    // Recovery copies of the unsaved song; none when turned off or without a
+    // state folder.
+    std::unique_ptr<AutosaveSession> autosave_;
+    QTimer* autosaveTimer_ = nullptr;
     bool quitFlag_ = false;
     bool shutDown_ = false;
 };

@@ -81,6 +81,10 @@ void ShellObserver::redrawPositionDisplays() {
     if (window_ != nullptr) window_->refreshMarkers();
 }
 
+void ShellObserver::songMatchesItsFile() {
+    if (hooks_.songMatchesItsFile) hooks_.songMatchesItsFile();
+}
+
 void ShellObserver::updateTitle() {
     if (hooks_.updateTitle) hooks_.updateTitle();
 }

@@ -26,6 +26,8 @@ public:
         std::function<void()> relinkPorts;
         // The editor window closes when it shows this sequence.
         std::function<void(const Sequence&)> closeEditorFor;
+        // Saved, loaded or new: the recovery copy is of no more use.
+        std::function<void()> songMatchesItsFile{};
     };
 
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
@@ -51,6 +53,7 @@ public:
     void redrawPositionDisplays() override;
     void redrawCursorLines() override;
     void closeEditorFor(const Sequence& sequence) override;
+    void songMatchesItsFile() override;
 
 private:
     ArrangeView* arrange() const;

@@ -14,6 +14,7 @@
 
 #include "catalog/MessageFormat.h"
 #include "gui/draw/CatalogText.h"
+#include "gui/widgets/ClampingSpinBox.h"
 #include "gui/instruments/PointerPlacement.h"
 #include "instruments/Instrument.h"
 #include "midi/PortSends.h"
@@ -32,7 +33,7 @@ constexpr int kProgramLabel = 343;
 constexpr int kWindowHeight = 300;
 
 QSpinBox* numberField(QWidget* parent, int minimum, const char* name) {
-    auto* field = new QSpinBox(parent);
+    auto* field = new ClampingSpinBox(parent);
     field->setRange(minimum, 127);
     // Like the original integer gadget: a value counts once it is entered.
     field->setKeyboardTracking(false);

@@ -20,6 +20,7 @@
 
 #include "catalog/MessageFormat.h"
 #include "gui/draw/CatalogText.h"
+#include "gui/widgets/ClampingSpinBox.h"
 #include "gui/settings/FileField.h"
 #include "gui/settings/SettingsWindowBox.h"
 #include "platform/ui/Requester.h"
@@ -73,7 +74,7 @@ QCheckBox* checkBox(QWidget* parent, int text, const char* name) {
 }
 
 QSpinBox* numberField(QWidget* parent, int minimum, int maximum, const char* name) {
-    auto* field = new QSpinBox(parent);
+    auto* field = new ClampingSpinBox(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setRange(minimum, maximum);
     return field;

@@ -86,6 +86,8 @@ QSlider* MetronomePage::beatSlider(bool mainBeat, bool key, QLabel*& shown) {
                                                                : QStringLiteral("side"),
                                                       key ? QStringLiteral("Key")
                                                           : QStringLiteral("Velocity")));
+    slider->setAccessibleName(catalogQString(mainBeat ? kMainBeatText : kSideBeatText) + QLatin1Char(' ') +
+                              catalogQString(key ? kKeyText : kVelocityText));
     slider->setRange(0, 127);
     slider->setValue(std::clamp<int>(value.load(), 0, 127));
     shown = new QLabel(QString::number(slider->value()), this);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "gui/draw/CatalogText.h"
+#include "gui/widgets/ClampingSpinBox.h"
 #include "gui/settings/FileField.h"
 #include "model/PortListEdits.h"
 #include "project/Project.h"
@@ -80,7 +81,7 @@ MidiPortsPage::MidiPortsPage(Project& project, const ProjectSettingsLinks& links
     outputButtons->addWidget(addOutput_);
     outputButtons->addWidget(removeOutput_);
 
-    latency_ = new QSpinBox(this);
+    latency_ = new ClampingSpinBox(this);
     latency_->setObjectName(QStringLiteral("latency"));
     latency_->setRange(0, kMaxLatency);
     latency_->setKeyboardTracking(false);
@@ -98,7 +99,7 @@ MidiPortsPage::MidiPortsPage(Project& project, const ProjectSettingsLinks& links
         slotInstruments_[static_cast<std::size_t>(slot)] = chooser;
         slotGrid->addWidget(chooser, slot, 0);
         if (slot == 0) continue;
-        auto* channel = new QSpinBox(instruments);
+        auto* channel = new ClampingSpinBox(instruments);
         channel->setObjectName(QStringLiteral("slotChannel%1").arg(slot));
         channel->setRange(1, kUnusedInstrumentSlot + 1);
         channel->setKeyboardTracking(false);

@@ -41,15 +41,31 @@ ProjectSettingsWindow::ProjectSettingsWindow(Project& project, WindowPositions& 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(catalogQString(kTitleText));
     pages_ = new QTabWidget(this);
-    ports_ = new MidiPortsPage(project, links_, pages_);
-    metronome_ = new MetronomePage(project, links_, pages_);
-    smpte_ = new SmptePage(project, links_, pages_);
-    pages_->addTab(ports_, catalogQString(kMidiPortsText));
-    pages_->addTab(metronome_, catalogQString(kMetronomeText));
-    pages_->addTab(smpte_, catalogQString(kSmpteText));
+    buildPages();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     placeDialogWindow(*this, positions, WindowSlot::ProjectSettings);
+}
+
+void ProjectSettingsWindow::buildPages() {
+    ports_ = new MidiPortsPage(project_, links_, pages_);
+    metronome_ = new MetronomePage(project_, links_, pages_);
+    smpte_ = new SmptePage(project_, links_, pages_);
+    pages_->addTab(ports_, catalogQString(kMidiPortsText));
+    pages_->addTab(metronome_, catalogQString(kMetronomeText));
+    pages_->addTab(smpte_, catalogQString(kSmpteText));
+}
+
+void ProjectSettingsWindow::refill() {
+    const int shown = pages_->currentIndex();
+    pages_->clear();
+    for (QWidget* page : {static_cast<QWidget*>(ports_), static_cast<QWidget*>(metronome_),
+                          static_cast<QWidget*>(smpte_)})
+        delete page;
+    buildPages();
+    pages_->setCurrentIndex(shown);
+    // The load has opened the links for the names it brought.
+    namesAtOpening_ = portNames(project_);
 }
 
 void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {

@@ -30,12 +30,17 @@ public:
     ProjectSettingsWindow(Project& project, WindowPositions& positions, ProjectSettingsLinks links,
                           QWidget* parent = nullptr);
 
+    // Another project took this one's place (a load, an import, New): the
+    // pages show it afresh.
+    void refill();
+
     QTabWidget* pages() const { return pages_; }
     MidiPortsPage* midiPortsPage() const { return ports_; }
     MetronomePage* metronomePage() const { return metronome_; }
     SmptePage* smptePage() const { return smpte_; }
 
 protected:
+    void buildPages();
     void closeEvent(QCloseEvent* event) override;
     // Escape closes the window, as the close gadget does.
     void keyPressEvent(QKeyEvent* event) override;

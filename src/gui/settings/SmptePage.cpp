@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/draw/CatalogText.h"
+#include "gui/widgets/ClampingSpinBox.h"
 #include "model/TimeConversion.h"
 #include "project/Project.h"
 
@@ -45,7 +46,7 @@ SmptePage::SmptePage(Project& project, const ProjectSettingsLinks& links, QWidge
     auto* startLayout = new QHBoxLayout(startBox);
     const std::array<int, 3> highest = {kHighestHour, 59, 59};
     for (int index = 0; index < 4; ++index) {
-        auto* field = new QSpinBox(startBox);
+        auto* field = new ClampingSpinBox(startBox);
         field->setObjectName(QStringLiteral("start%1").arg(index));
         field->setRange(0, index < 3 ? highest[static_cast<std::size_t>(index)] : kHighestFrame[0]);
         field->setKeyboardTracking(false);

@@ -81,7 +81,7 @@ std::unique_ptr<JackRouter> JackRouter::open(Clock& clock, std::string& failure,
     jack_on_shutdown(client, &JackRouter::shutdownThunk, self);
     FrameClock::Settings timing;
     timing.sampleRate = jack_get_sample_rate(client);
-    router->frameClock_ = FrameClock(timing);
+    router->frameTime_ = FrameTime(timing);
     router->setPeriod(jack_get_buffer_size(client));
     if (jack_activate(client) != 0) {
         failure = "the JACK server did not activate the client";
@@ -313,14 +313,16 @@ void JackRouter::shutdownThunk(void* self) {
 
 void JackRouter::observeCycle(std::uint32_t start, jack_nframes_t frames,
                               std::int64_t entered) noexcept {
-    if (xrunSeen_.exchange(false, std::memory_order_acq_rel)) frameClock_.xrunReported();
-    frameClock_.observe({start, entered}, frames);
-    frameRate_.store(frameClock_.mapping().framesPerNs * 1e9, std::memory_order_relaxed);
-    frameClockLocks_.store(frameClock_.locks(), std::memory_order_relaxed);
+    frameTime_.observe(start, frames, entered, xrunSeen_.exchange(false, std::memory_order_acq_rel));
+    timeClock_.publish(frameTime_.clockLine());
+    const FrameClock& line = frameTime_.frameClock();
+    frameRate_.store(line.mapping().framesPerNs * 1e9, std::memory_order_relaxed);
+    frameClockLocks_.store(line.locks(), std::memory_order_relaxed);
 }
 
 void JackRouter::process(jack_nframes_t frames) noexcept {
     // First: the later in the callback, the further from the period's start.
+    // On the base clock: the line from it to the frames is what is learnt.
     const std::int64_t entered = clock_.now().count();
     const std::uint32_t start = jack_last_frame_time(client_);
     if (started_ && start != nextStart_) {
@@ -335,7 +337,7 @@ void JackRouter::process(jack_nframes_t frames) noexcept {
     started_ = true;
     nextStart_ = start + frames;
     observeCycle(start, frames, entered);
-    const FrameMapping& line = frameClock_.mapping();
+    const FrameMapping& line = frameTime_.periodMapping();
     const FrameMapping mapping = line.shifted(delayFrames_.load(std::memory_order_relaxed));
     for (auto& link : outputs_)
         processOutput(*link, start, frames, mapping);

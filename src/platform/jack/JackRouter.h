@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "platform/jack/BoundedMpscQueue.h"
-#include "platform/jack/FrameClock.h"
+#include "platform/jack/FrameTime.h"
+#include "platform/jack/FrameTimeClock.h"
 #include "platform/jack/OutputSchedule.h"
 #include "platform/jack/SysExRing.h"
 #include "platform/midi/MidiRouter.h"
@@ -54,18 +55,18 @@ struct JackRouterCounts {
 // Sending: each output port has a lock-free bounded multi-producer queue of
 // short messages that any thread pushes to, and a byte ring for longer ones
 // (SysEx) whose producers share a mutex the callback never takes. A message
-// carries its due time on the router's clock. The process callback alone
-// turns due times into frames, through a FrameClock it feeds with each
-// period's first frame and the time the callback began, plus the output
-// delay; it places each message at its offset in the period that
-// holds its frame and keeps later ones for later periods. A message whose
+// carries its due time on the router's clock, which counts the server's
+// frames (FrameTime, fed with each period's first frame and the time the
+// callback began). The process callback turns due times into frames by that
+// count, plus the output delay; it places each message at its offset in the
+// period that holds its frame and keeps later ones for later periods. A message whose
 // frame has passed (the server skipped the period it was due in) goes out at
 // the start of the next period the callback runs: nothing is dropped for
 // being late.
 //
 // Receiving: the callback hands every event of the open input ports to the
 // sink, with its frame converted back to a time on the router's clock by
-// the same FrameClock line.
+// the same count.
 class JackRouter final : public MidiRouter {
 public:
     // Joins a running server (never starts one). None, with the reason in
@@ -77,7 +78,9 @@ public:
     JackRouter& operator=(const JackRouter&) = delete;
 
     std::string_view backendName() const override { return "jack"; }
-    Clock& clock() override { return clock_; }
+    // Times on the server's frames (FrameTime): due times sent on it land
+    // on the frames they name.
+    Clock& clock() override { return timeClock_; }
     std::vector<std::string> clusters() override;
     void setInputSink(MidiInputSink* sink) override;
     bool openOutput(int port, std::string_view cluster) override;
@@ -95,9 +98,8 @@ public:
     std::uint32_t periodFrames() const { return periodFrames_.load(std::memory_order_acquire); }
     std::uint32_t outputDelayFrames() const { return delayFrames_.load(std::memory_order_acquire); }
     JackRouterCounts counts() const;
-    // The rate of the server's frames on the router's clock, as the
-    // callback's frame clock has it (frames per second; 0 before the first
-    // period).
+    // The rate of the server's frames on the base clock, as the callback's
+    // frame clock has it (frames per second; 0 before the first period).
     double frameRate() const { return frameRate_.load(std::memory_order_relaxed); }
 
 private:
@@ -173,7 +175,8 @@ private:
     std::atomic<std::uint64_t> frameClockLocks_{0};
     std::uint32_t nextStart_ = 0;  // the callback's own
     bool started_ = false;         // the callback's own
-    FrameClock frameClock_;  // the callback's own
+    FrameTime frameTime_;  // the callback's own
+    FrameTimeClock timeClock_{clock_};
     std::atomic<double> frameRate_{0};
     std::atomic<bool> xrunSeen_{false};
 };

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QAbstractSlider>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -528,8 +529,21 @@ void ShellTest::theSettingsWindowsOpenOnceWithTheToolStrip() {
     QCOMPARE(read[WindowSlot::ProjectSettings].height, std::int16_t{640});
     QVERIFY(read[WindowSlot::Environment].width > 0);
 
+    // New replaces the project under the open window: it shows the new one,
+    // and closing it leaves nothing of the old one in the new.
+    auto samplerField = [settings] {
+        return settings->findChild<QWidget*>(QStringLiteral("samplerProject"))->findChild<QLineEdit*>();
+    };
+    QLineEdit* sampler = samplerField();
+    QVERIFY(sampler != nullptr);
+    sampler->setText(QStringLiteral("/old.kproj"));
+    answerNext("Yes");
+    runMenuCommand(shell.shell->commands(), code::kNew, false);
+    QVERIFY(samplerField()->text().isEmpty());
+
     settings->close();
     QTRY_VERIFY(visibleWindow(QStringLiteral("projectSettings")) == nullptr);
+    QVERIFY(shell.project().samplerProjectPath.empty());
     QCOMPARE(shell.shell->windowPositions()[WindowSlot::ProjectSettings].width, std::int16_t{700});
 }
 

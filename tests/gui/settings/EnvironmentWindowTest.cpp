@@ -58,6 +58,13 @@ void typePath(FileField& field, const QString& text) {
     field.edit()->setText(text);
 }
 
+void type(QSpinBox& field, const QString& text) {
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
 }  // namespace
 
 class EnvironmentWindowTest : public QObject {
@@ -168,12 +175,13 @@ private Q_SLOTS:
              [](EnvironmentSettings& s) { s.mouse_wheel_swap = 1; }, false},
             {"gesture key", [](EnvironmentWindow& w) { w.gestureKeyChooser()->setCurrentIndex(2); },
              [](EnvironmentSettings& s) { s.gesture_modifier = "Ctrl+Alt"; }, false},
-            {"player priority", [](EnvironmentWindow& w) { w.playerPriorityField()->setValue(-128); },
+            // Typed out of range, the numbers keep to their limits.
+            {"player priority", [](EnvironmentWindow& w) { type(*w.playerPriorityField(), "-300"); },
              [](EnvironmentSettings& s) { s.player_priority = -128; }, false},
-            {"thru priority", [](EnvironmentWindow& w) { w.thruPriorityField()->setValue(127); },
+            {"thru priority", [](EnvironmentWindow& w) { type(*w.thruPriorityField(), "200"); },
              [](EnvironmentSettings& s) { s.thru_priority = 127; }, false},
-            {"sysex buffer", [](EnvironmentWindow& w) { w.sysexBufferField()->setValue(0); },
-             [](EnvironmentSettings& s) { s.sysex_buffer_size = 1; }, false},  // at least 1
+            {"sysex buffer", [](EnvironmentWindow& w) { type(*w.sysexBufferField(), "0"); },
+             [](EnvironmentSettings& s) { s.sysex_buffer_size = 1; }, false},
         };
         for (const Case& c : cases) {
             Desk desk;

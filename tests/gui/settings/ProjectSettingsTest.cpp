@@ -210,18 +210,19 @@ private Q_SLOTS:
         page.selectOutput(2);
         type(*page.latencyField(), QStringLiteral("120"));
         QCOMPARE(studio.ports().output(2).latency.load(), 120);
-        // Beyond the limit the field keeps to 1000.
+        // Beyond the limits the field keeps to 0..1000.
         type(*page.latencyField(), QStringLiteral("5000"));
-        QCOMPARE(page.latencyField()->value(), 500);
-        page.latencyField()->setValue(5000);
         QCOMPARE(studio.ports().output(2).latency.load(), 1000);
+        type(*page.latencyField(), QStringLiteral("-20"));
+        QCOMPARE(studio.ports().output(2).latency.load(), 0);
 
         choose(*page.slotInstrument(0), 1);
         QCOMPARE(studio.ports().output(2).instrumentSlots[0].instrument.view(), "Synth");
         type(*page.slotChannel(1), QStringLiteral("9"));
         QCOMPARE(int(studio.ports().output(2).instrumentSlots[1].firstChannel), 8);
         QVERIFY(page.slotInstrument(1)->isEnabled());
-        type(*page.slotChannel(1), QStringLiteral("17"));
+        type(*page.slotChannel(1), QStringLiteral("99"));  // kept to 17: not used
+        QCOMPARE(page.slotChannel(1)->value(), 17);
         QCOMPARE(int(studio.ports().output(2).instrumentSlots[1].firstChannel), kUnusedInstrumentSlot);
         QVERIFY(!page.slotInstrument(1)->isEnabled());
         QCOMPARE(studio.ports().output(1).latency.load(), 25);  // other ports untouched
@@ -319,11 +320,35 @@ private Q_SLOTS:
         QCOMPARE(shown.startField(3)->value(), 14);  // 288 units: 14 frames of 20
         QCOMPARE(shown.startField(3)->maximum(), 29);
 
+        // The player converts through the tempo map unlocked: no change under it.
+        studio.project.playState = PlayState::Playing;
+        shown.deleteButton()->click();
+        QCOMPARE(studio.project.smpteStart, SongTime{2160288});
+        studio.project.playState = PlayState::Stopped;
+
         shown.deleteButton()->click();
         QCOMPARE(studio.project.smpteStart, SongTime{0});
         QCOMPARE(markerInForce(studio.project, MarkerType::Tempo, 0)->time, SongTime{0});
         QCOMPARE(shown.startField(0)->value(), 0);
         QCOMPARE(shown.startField(3)->value(), 0);
+    }
+
+    void anotherProjectIsShownAfresh() {
+        Studio studio;
+        auto window = studio.open();
+        window->pages()->setCurrentIndex(2);
+        // As a load replaces the project under the open window.
+        studio.ports().output(1).clusterName.clear();
+        studio.ports().output(2).clusterName.clear();
+        studio.project.samplerProjectPath.assign("/loaded.kproj");
+        studio.project.frameRateIndex = 1;
+        window->refill();
+        QCOMPARE(window->pages()->currentIndex(), 2);
+        QCOMPARE(rowsOf(*window->midiPortsPage()->outputList()), (QStringList{"1  out.a"}));
+        QVERIFY(window->smptePage()->frameRateButton(1)->isChecked());
+        window->close();
+        QCOMPARE(studio.project.samplerProjectPath.view(), "/loaded.kproj");
+        QCOMPARE(studio.relinks, std::vector<bool>{false});
     }
 
     void theBoxIsKeptInItsSlot() {

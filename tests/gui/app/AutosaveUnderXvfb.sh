@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, killed while a change is unsaved: after the
+# autosave interval a recovery copy is in the state folder; killed with
+# SIGKILL and started again, the program asks Restore|Discard, Restore brings
+# the change back with the song's path (Ctrl+S writes it there); a second
+# kill answered with Discard loses the change and the copy.
+#   AutosaveUnderXvfb.sh TRELVO TRELVO-CLI
+set -euo pipefail
+trelvo=$1
+cli=$2
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+# A killed program leaves no leak report worth reading.
+export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/runtime XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export TRELVO_MIDI=internal
+
+# A program folder of its own: the installed data, and copies every 5 s.
+mkdir -p "$work/prog/System"
+for part in Graphics Catalogs Instruments; do
+  ln -s "$TRELVO_PROGDIR/System/$part" "$work/prog/System/$part"
+done
+printf 'autosave_interval=5\nsoundfont=\n' >"$work/prog/System/environment.config"
+export TRELVO_PROGDIR=$work/prog
+
+/usr/bin/python3 - "$work/song.mid" <<'PY'
+import struct, sys
+# Format 1: a conductor chunk and one track of one note.
+chunks = [b'\x00\xff\x2f\x00', b'\x00\x90\x3c\x64\x83\x00\x80\x3c\x00\x00\xff\x2f\x00']
+data = b'MThd' + struct.pack('>IHHH', 6, 1, len(chunks), 256)
+for chunk in chunks:
+    data += b'MTrk' + struct.pack('>I', len(chunk)) + chunk
+open(sys.argv[1], 'wb').write(data)
+PY
+"$cli" convert "$work/song.mid" "$work/work.trelvo"
+
+cat >"$work/drive.sh" <<'DRIVE'
+set -euo pipefail
+work=$1; trelvo=$2; cli=$3
+fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
+await() {
+  for _ in $(seq 150); do
+    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
+      echo "$id"; return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+tracks() { "$cli" dump "$1" | /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["track_count"])'; }
+copies() { find "$XDG_STATE_HOME/trelvo" -name '*.trelvo' 2>/dev/null | wc -l; }
+# Starts the program and waits for its main window; the id is in $main.
+start() {
+  "$trelvo" "$work/work.trelvo" >>"$work/trelvo.log" 2>&1 &
+  pid=$!
+  main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "no main window"
+}
+# Ctrl+H adds a track; then waits until a copy holds it, or fails.
+change_and_wait_for_copy() {
+  xdotool windowfocus --sync "$main"
+  xdotool key ctrl+h
+  for _ in $(seq 150); do [ "$(copies)" = 1 ] && return 0; sleep 0.1; done
+  fail "no recovery copy after the interval"
+}
+kill_hard() {
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+answer() {
+  question=$(await '^Message$') || fail "no question: $1"
+  xdotool windowfocus --sync "$question"
+  xdotool key "$2"
+}
+
+[ "$(tracks "$work/work.trelvo")" = 1 ] || fail "the song should start with one track"
+start
+[ "$(copies)" = 0 ] || fail "a copy of a song without changes"
+change_and_wait_for_copy
+kill_hard
+
+start_with_question() {
+  "$trelvo" "$work/work.trelvo" >>"$work/trelvo.log" 2>&1 &
+  pid=$!
+  await '^Trelvo \[ .*work.trelvo \]$' >/dev/null || fail "no main window"
+}
+start_with_question
+answer "Restore|Discard" Return   # Restore, the first button
+main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "the restored song has another title"
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+s
+for _ in $(seq 100); do [ "$(tracks "$work/work.trelvo")" = 2 ] && break; sleep 0.1; done
+[ "$(tracks "$work/work.trelvo")" = 2 ] || fail "the restored song lacks the change"
+for _ in $(seq 50); do [ "$(copies)" = 0 ] && break; sleep 0.1; done
+[ "$(copies)" = 0 ] || fail "the save left the copy"
+
+# Once more, answered Discard: the change is gone, and so is the copy.
+change_and_wait_for_copy
+kill_hard
+start_with_question
+answer "Restore|Discard" Escape    # Discard, the last button
+main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "no main window after Discard"
+[ "$(copies)" = 0 ] || fail "Discard kept the copy"
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+q
+answer "quit" Return
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
+wait "$pid" || fail "the program ended with status $?"
+[ "$(tracks "$work/work.trelvo")" = 2 ] || fail "the discarded change reached the file"
+[ "$(copies)" = 0 ] || fail "a clean quit left a copy"
+echo "ok"
+DRIVE
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$work" "$trelvo" "$cli"

@@ -79,7 +79,13 @@ bool AutosaveSession::takeCopy(Project& project) {
     std::optional<ChunkBuffer> image = imageOf(project);
     if (!image) return false;
     const std::size_t fingerprint = fingerprintOf(*image);
-    if (fingerprint == savedFingerprint_ || fingerprint == copiedFingerprint_) return false;
+    if (fingerprint == savedFingerprint_) {
+        // Changed back to what was saved: a copy taken meanwhile is of no use.
+        if (copiedFingerprint_) writer_.remove();
+        copiedFingerprint_.reset();
+        return false;
+    }
+    if (fingerprint == copiedFingerprint_) return false;
     copiedFingerprint_ = fingerprint;
     writer_.write(std::move(*image), {project.projectPath.c_str(), project.midiFilePath.c_str()});
     return true;

@@ -23,12 +23,21 @@ constexpr int kChannels = 16;
 
 // An event of a track's list of sequences; no sequence once the list is done.
 // `list` is the sequence's list as the cursor found it: a list put in since
-// differs from it.
+// differs from it. A cursor that ran out remembers the sequence it ran out in
+// and that sequence's list then, for an edit that gives it more to play.
 struct Cursor {
     Sequence* sequence = nullptr;
     EventSlot at;
     EventBlock* list = nullptr;
+    Sequence* ranOutIn = nullptr;
 };
+
+Cursor ranOut(Sequence* sequence, EventBlock* list) {
+    Cursor cursor;
+    cursor.list = list;
+    cursor.ranOutIn = sequence;
+    return cursor;
+}
 
 bool atEnd(const EventSlot& at) {
     return at.block == nullptr || at.slot >= kEventsPerBlock ||
@@ -63,20 +72,24 @@ void advance(Cursor& cursor) {
     EventSlot at = cursor.at;
     if (++at.slot == kEventsPerBlock) at = {at.block->next, 0};
     if (atEnd(at)) {
-        cursor = firstEventFrom(cursor.sequence->next);
+        Sequence* done = cursor.sequence;
+        EventBlock* list = cursor.list;
+        cursor = firstEventFrom(done->next);
+        if (cursor.sequence == nullptr) cursor = ranOut(done, list);
     } else {
         cursor.at = at;
     }
 }
 
 Cursor playCursor(const Track& track) {
-    return {track.playSequence, track.playCursor, track.playList};
+    return {track.playSequence, track.playCursor, track.playList, track.playRanOutIn};
 }
 
 void storePlayCursor(Track& track, const Cursor& cursor) {
     track.playSequence = cursor.sequence;
     track.playCursor = cursor.at;
     track.playList = cursor.list;
+    track.playRanOutIn = cursor.ranOutIn;
 }
 
 bool portOpen(const Project& project, int port) {
@@ -200,10 +213,10 @@ void answerKeys(const Track& track, const Sequence& sequence, EventBlock* list, 
 }
 
 // A note-off, due at `due`, for every key sounding on the track's port that
-// the old list left sounding and the new one does not: its note-off was
-// moved before the cursor or deleted, and would never come.
-void endAbandonedNotes(Project& project, const Track& track, const Cursor& old,
-                       const Cursor& now, ClockTime due) {
+// the sequence's old list left sounding and its new `list` does not: its
+// note-off was moved before the cursor or deleted, and would never come.
+void endAbandonedNotes(Project& project, const Track& track, const Sequence& sequence,
+                       EventBlock* list, const Cursor& old, const Cursor& now, ClockTime due) {
     const int port = track.port.load();
     if (!portOpen(project, port)) return;
     const bool fixed = track.hasFixedChannel();
@@ -221,10 +234,10 @@ void endAbandonedNotes(Project& project, const Track& track, const Cursor& old,
     }
     if (asked == 0) return;
     KeyStates after = before;
-    const Sequence& sequence = *old.sequence;
-    answerKeys(track, sequence, old.list, old.at, asked, before);
-    answerKeys(track, sequence, now.list, now.sequence == old.sequence ? now.at : EventSlot{},
-               asked, after);
+    answerKeys(track, sequence, old.list, old.sequence == &sequence ? old.at : EventSlot{}, asked,
+               before);
+    answerKeys(track, sequence, list, now.sequence == &sequence ? now.at : EventSlot{}, asked,
+               after);
     for (int channel = firstChannel; channel <= lastChannel; ++channel) {
         for (int key = 0; key < kKeys; ++key) {
             const auto c = static_cast<std::size_t>(channel);
@@ -269,25 +282,25 @@ void followPlayCursor(Project& project, const PlayerClock& clock, int index, Tic
                       ClockTime due) {
     Track& track = project.track(index);
     const Cursor old = playCursor(track);
-    if (old.sequence == nullptr) return;
-    EventBlock* list = old.sequence->events;
+    Sequence* sequence = old.sequence != nullptr ? old.sequence : old.ranOutIn;
+    if (sequence == nullptr) return;
+    EventBlock* list = sequence->events;
     if (list == old.list) return;
     const Tick latency = portLatency(project, clock, track.port.load());
     const auto dueOf = [&](EventSlot at) {
         const Event& event = at.block->slots[static_cast<std::size_t>(at.slot)];
-        return eventTime(track, clampTick(std::int64_t{old.sequence->start} + event.position),
+        return eventTime(track, clampTick(std::int64_t{sequence->start} + event.position),
                          latency);
     };
     // A cursor held back by a closed port has sent nothing from its event on.
-    if (!atEnd(old.at)) sent = std::min<Tick>(sent, dueOf(old.at) - 1);
+    if (old.sequence != nullptr && !atEnd(old.at))
+        sent = std::min<Tick>(sent, dueOf(old.at) - 1);
 
     Cursor cursor;
-    if (list == nullptr || atEnd({list, 0})) {
-        cursor = firstEventFrom(old.sequence->next);
-    } else {
+    if (list != nullptr && !atEnd({list, 0})) {
         // Back over what lies behind the end or is not yet due, then on over
         // what is.
-        EventSlot at = samePlaceIn(list, old.at);
+        EventSlot at = old.sequence != nullptr ? samePlaceIn(list, old.at) : behindLastBlock(list);
         for (EventSlot before = slotBefore(at);
              before.block != nullptr &&
              (before.block->slots[static_cast<std::size_t>(before.slot)].isEndMarker() ||
@@ -296,9 +309,13 @@ void followPlayCursor(Project& project, const PlayerClock& clock, int index, Tic
             at = before;
         while (!atEnd(at) && dueOf(at) <= sent)
             if (++at.slot == kEventsPerBlock) at = {at.block->next, 0};
-        cursor = atEnd(at) ? firstEventFrom(old.sequence->next) : Cursor{old.sequence, at, list};
+        if (!atEnd(at)) cursor = Cursor{sequence, at, list};
     }
-    endAbandonedNotes(project, track, old, cursor, due);
+    if (cursor.sequence == nullptr) {
+        cursor = firstEventFrom(sequence->next);
+        if (cursor.sequence == nullptr) cursor = ranOut(sequence, list);
+    }
+    endAbandonedNotes(project, track, *sequence, list, old, cursor, due);
     storePlayCursor(track, cursor);
 }
 
@@ -413,6 +430,7 @@ void restoreLoopCursor(Project& project, int index) {
     track.playSequence = row.loopSequence;
     track.playCursor = row.loopCursor;
     track.playList = row.loopList;
+    track.playRanOutIn = nullptr;
 }
 
 bool trackHasEventsLeft(const Project& project, int index) {

@@ -29,6 +29,9 @@ struct Track {
     Sequence* playSequence = nullptr;
     EventSlot playCursor;
     EventBlock* playList = nullptr;  // the list the player's cursor lies in
+    // Once the cursor has run out: the sequence it ran out in, playList
+    // holding that sequence's list then.
+    Sequence* playRanOutIn = nullptr;
     std::uint8_t automationLane = 0;  // 0 none, 1 volume, 2 panorama, 3..8 controllers 1..6
 
     bool hasFixedChannel() const { return channel.load() < kNoFixedChannel; }

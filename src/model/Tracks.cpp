@@ -113,6 +113,7 @@ void resetTrack(Song& project, int index) {
     track.playSequence = nullptr;
     track.playCursor = {};
     track.playList = nullptr;
+    track.playRanOutIn = nullptr;
     track.automationLane = 0;
 }
 
@@ -180,6 +181,7 @@ void duplicateTrack(Song& project, int index) {
     copy.playSequence = nullptr;
     copy.playCursor = {};
     copy.playList = nullptr;
+    copy.playRanOutIn = nullptr;
 
     project.activeTrack = static_cast<std::int16_t>(index + 1);
     moveTrack(project, last, index + 1);

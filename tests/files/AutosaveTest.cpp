@@ -128,12 +128,23 @@ TEST_F(AutosaveSessionTest, CopiesOnlyUnsavedChangesAndASaveRemovesTheCopy) {
     EXPECT_FALSE(session.hasUnsavedChanges(project));
     EXPECT_FALSE(session.takeCopy(project));  // nothing to keep
 
+    // Changed, copied, and changed back to what was saved: no copy is left.
+    const std::string name(project.name.view());
+    project.name.assign("Changed");
+    ASSERT_TRUE(session.takeCopy(project));
+    session.writer().drain();
+    ASSERT_TRUE(session.folder().hasCopy());
+    project.name.assign(name);
+    EXPECT_FALSE(session.takeCopy(project));
+    session.writer().drain();
+    EXPECT_FALSE(session.folder().hasCopy());
+
     change(project, 60);
     EXPECT_TRUE(session.hasUnsavedChanges(project));
     ASSERT_TRUE(session.takeCopy(project));
     EXPECT_FALSE(session.takeCopy(project));  // copied already
     session.writer().drain();
-    EXPECT_EQ(session.writer().written(), 1u);
+    EXPECT_EQ(session.writer().written(), 2u);
     EXPECT_TRUE(session.folder().hasCopy());
     // The copy is the song's project file.
     const std::filesystem::path copy = stateFolder() / (session.folder().owner() + ".trelvo");

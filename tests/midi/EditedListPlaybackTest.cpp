@@ -221,6 +221,20 @@ TEST_F(EditedListPlaybackTest, FindsItsPlaceInALongListThatGrewOrShrank) {
     EXPECT_EQ(shortened[2], (std::pair<Bytes, std::int64_t>{{0x80, 40 + 190 % 40, 0}, 3048}));
 }
 
+// A track that has sent all its events goes on when an edit gives it more.
+TEST_F(EditedListPlaybackTest, ATrackThatRanOutPlaysWhatAnEditAddsAhead) {
+    putEvents({noteOn(0, 60), noteOff(100, 60)});
+    start();
+    EXPECT_TRUE(playUntil(at(300)).back().finished);
+    const std::size_t before = notes().size();
+    putEvents({noteOn(0, 60), noteOff(100, 60), noteOn(200, 72), noteOn(400, 70), noteOff(450, 70),
+               noteOff(600, 72)});
+    playUntil(at(700));
+    const std::vector<Message> expected{on(70, at(400)), off(70, at(450)), off(72, at(600))};
+    EXPECT_EQ(notesSince(before), expected);
+    EXPECT_EQ(notesSince(before, 1), expected);
+}
+
 // A closed port holds its track's cursor back; an edit then keeps what was
 // held back for when the port opens.
 TEST_F(EditedListPlaybackTest, ACursorHeldBackByAClosedPortKeepsItsPlace) {

@@ -56,6 +56,16 @@ TEST_F(MetronomeTest, ClicksQuartersInThreeFourAndRemembersTheLastStep) {
     EXPECT_EQ(clicks(), (std::vector<std::pair<int, ClockTime>>{{kMain, restart}}));
 }
 
+TEST_F(MetronomeTest, TheBarsGridClicksEvery1024TicksWhateverTheSignature) {
+    project.metronome.clickGrid = 10;  // "Bars" in the settings window
+    begin();
+    playUntil(at120(3100));
+    session->end(clock.now());
+    std::vector<ClockTime> dues;
+    for (const auto& [key, due] : clicks()) dues.push_back(due);
+    EXPECT_EQ(dues, (std::vector<ClockTime>{at120(1024), at120(2048), at120(3072)}));
+}
+
 TEST_F(MetronomeTest, ClicksAreEarlyByTheClickPortsLatencyAndWakeThePlayer) {
     project.ports.output(0).latency = 20;  // 10 ticks at 120 bpm
     begin(230);

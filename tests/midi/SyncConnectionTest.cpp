@@ -170,12 +170,14 @@ TEST_F(SyncConnectionTest, AStartMadeBySyncIsNotAnnouncedBack) {
 TEST_F(SyncConnectionTest, PlayingBeginsOnlyOnceTheAcknowledgementArrived) {
     connect();
     service.replyToStart.reset();
+    // Taken before the thread starts its sleep, so that a busy machine can
+    // only make the wait look longer.
+    const auto began = std::chrono::steady_clock::now();
     std::thread other([this] {
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(state(), PlayState::Stopped);
         service.deliver({sync_request::kStartAcknowledged});
     });
-    const auto began = std::chrono::steady_clock::now();
     startPlayback(project, links, false);
     const auto took = std::chrono::steady_clock::now() - began;
     other.join();

@@ -18,6 +18,7 @@
 #include "gui/app/DesktopRegistration.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/StudioWindows.h"
 #include "gui/app/MenuTable.h"
 #include "gui/app/SamplerLink.h"
 #include "gui/app/ToolWindows.h"
@@ -26,6 +27,7 @@
 #include "gui/draw/AboutBox.h"
 #include "gui/draw/GestureKeys.h"
 #include "gui/draw/TitleWindow.h"
+#include "gui/instruments/ControllerChoice.h"
 #include "gui/instruments/ProgramChoice.h"
 #include "gui/settings/EnvironmentWindow.h"
 #include "gui/settings/ProjectSettingsWindow.h"
@@ -144,6 +146,25 @@ void ProgramShell::watchPositionSignal() {
     connect(positionNotifier_, &QSocketNotifier::activated, this, [this] { servePositionSignal(); });
 }
 
+// Received SysEx waits in the library's queue until the thru task's signal
+// brings it here; the thru task never calls Qt.
+void ProgramShell::watchSysExSignal() {
+    ThruTask* thru = services_.thru();
+    if (thru == nullptr || !thru->sysexSignal().valid()) return;
+    sysexNotifier_ = new QSocketNotifier(thru->sysexSignal().fd(), QSocketNotifier::Read, this);
+    connect(sysexNotifier_, &QSocketNotifier::activated, this, [this] {
+        services_.thru()->sysexSignal().clear();
+        serveReceivedSysEx();
+    });
+}
+
+void ProgramShell::serveReceivedSysEx() {
+    if (ThruTask* thru = services_.thru()) (void)thru->takeSysExReceived();
+    if (project_.sysex.takeReceivedSysEx(requester_) == 0 && !project_.sysex.receivedSysExWaiting())
+        return;
+    if (studio_) studio_->sysexReceived();
+}
+
 void ProgramShell::openMidi() {
     std::string note;
     router_ = openMidiRouter(options_.midiBackend, options_.environment, clock_, note);
@@ -156,6 +177,7 @@ void ProgramShell::openMidi() {
                                 [this](const std::string& why) { notices_.showMessage(why); });
     services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
     if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
+    watchSysExSignal();
     // JACK transport beside JACK MIDI; with the in-process router a sync that
     // reaches nobody, so the program opens no JACK client.
     SyncChoice sync = openSyncService(*router_);
@@ -291,6 +313,12 @@ void ProgramShell::openMainWindowNow() {
     tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
     tools_->setKeyRelay([this](const QKeyEvent& event) { return relayTransportKey(event); });
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    studio_ = std::make_unique<StudioWindows>(StudioWindows::Links{
+        project_, positions_, fileRequester_, settings_.path_sysex,
+        [this](QWidget* over, int port, int channel, int current) {
+            return chooseController(over, project_, channel, port, current);
+        }});
+    observer_.setStudioWindows(studio_.get());
     connectArrange();
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
@@ -359,7 +387,10 @@ void ProgramShell::servePositionSignal() {
     if (player == nullptr) return;
     player->positionSignal().clear();
     // A received SysEx takes this pass; the next signal updates the position.
-    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) return;
+    if (ThruTask* thru = services_.thru(); thru != nullptr && thru->takeSysExReceived()) {
+        serveReceivedSysEx();
+        return;
+    }
     showPlayerTimeError(*player, requester_);
     const bool markers = player->takeMarkersChanged();
     if (!mainWindow_) return;
@@ -369,6 +400,7 @@ void ProgramShell::servePositionSignal() {
     } else {
         mainWindow_->refreshPosition();
     }
+    if (studio_) studio_->positionSignal();
 }
 
 void ProgramShell::askQuit(int question, int buttons) {
@@ -391,6 +423,7 @@ void ProgramShell::startAutosave() {
 
 void ProgramShell::quit() {
     // A clean quit leaves no copy behind.
+    if (autosaveTimer_ != nullptr) autosaveTimer_->stop();
     if (autosave_) autosave_->endCleanly();
     quitFlag_ = true;
     Q_EMIT quitRequested();
@@ -421,6 +454,9 @@ bool ProgramShell::relayTransportKey(const QKeyEvent& event) {
 }
 
 QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
+    if (studio_) {
+        if (QWidget* made = studio_->make(commandCode, above)) return made;
+    }
     if (commandCode == code::kEnvironment) return makeEnvironmentWindow(above);
     if (commandCode != code::kSettings) return nullptr;
     ProjectSettingsLinks links;
@@ -490,6 +526,8 @@ void ProgramShell::reopenMainWindow() {
     requester_.setParent(nullptr);
     fileRequester_.setParent(nullptr);
     tools_.reset();
+    observer_.setStudioWindows(nullptr);
+    studio_.reset();
     mainWindow_.reset();
     transport_.reset();
     images_ = ImageLibrary(options_.paths);
@@ -524,6 +562,8 @@ void ProgramShell::shutDown() {
     shutDown_ = true;
     delete positionNotifier_;
     positionNotifier_ = nullptr;
+    delete sysexNotifier_;
+    sysexNotifier_ = nullptr;
     delete syncNotifier_;
     syncNotifier_ = nullptr;
     // The threads end before the song they read is released. The recovery
@@ -537,10 +577,12 @@ void ProgramShell::shutDown() {
     if (mainWindow_ && mainWindowMode(settings_) == MainWindowMode::Desktop)
         positions_[WindowSlot::Main] = windowBoxOf(mainWindow_->frameGeometry());
     observer_.setMainWindow(nullptr);
+    observer_.setStudioWindows(nullptr);
     requester_.setParent(nullptr);
     fileRequester_.setParent(nullptr);
     if (tools_) tools_->closeAll();
     tools_.reset();
+    studio_.reset();
     mainWindow_.reset();
     transport_.reset();
     title_.reset();

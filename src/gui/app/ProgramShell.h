@@ -41,6 +41,7 @@ class DBusSamplerBus;
 class DesktopRegistration;
 class MainWindow;
 class SamplerLink;
+class StudioWindows;
 class TitleWindow;
 class ToolWindows;
 
@@ -99,6 +100,12 @@ public:
 
     // What the position signal brings; public for the benchmark.
     void servePositionSignal();
+    // What the thru task's report of received SysEx brings: the messages go
+    // into the library and the SysEx manager's lists are rebuilt.
+    void serveReceivedSysEx();
+    // The mixer, SysEx manager and transformer windows; none before the
+    // main window opens.
+    StudioWindows* studioWindows() const { return studio_.get(); }
 
 Q_SIGNALS:
     void mainWindowOpened();
@@ -118,6 +125,7 @@ private:
     void setBusy(bool busy) override;
 
     void watchPositionSignal();
+    void watchSysExSignal();
     void openMidi();
     void openStartFile();
     void openDroppedFile(const std::string& path);
@@ -156,7 +164,9 @@ private:
     std::unique_ptr<ToolWindows> tools_;
     std::unique_ptr<DBusSamplerBus> samplerBus_;
     std::unique_ptr<SamplerLink> samplerLink_;
+    std::unique_ptr<StudioWindows> studio_;
     QSocketNotifier* positionNotifier_ = nullptr;
+    QSocketNotifier* sysexNotifier_ = nullptr;
     QSocketNotifier* syncNotifier_ = nullptr;
     // Recovery copies of the unsaved song; none when turned off or without a
     // state folder.

@@ -1,6 +1,7 @@
 #include "gui/app/ShellObserver.h"
 
 #include "gui/app/MainWindow.h"
+#include "gui/app/StudioWindows.h"
 #include "gui/arrange/ArrangeView.h"
 #include "gui/transport/InfoPanelContent.h"
 #include "midi/PortSends.h"
@@ -23,14 +24,19 @@ void ShellObserver::redrawTrackHeader(int track) {
     TrackRowState& row = project_.row(track);
     if (row.redraw < RedrawRequest::Content) row.redraw = RedrawRequest::Header;
     if (ArrangeView* view = arrange()) view->serveTrackRedraws(true);
+    if (studio_ != nullptr) studio_->tracksChanged();
 }
 
+// Tracks may have come, gone or changed their port, channel or name: the
+// mixer's strips follow them.
 void ShellObserver::redrawArrange() {
     if (ArrangeView* view = arrange()) view->redrawArrange(true, false);
+    if (studio_ != nullptr) studio_->tracksChanged();
 }
 
 void ShellObserver::redrawFlaggedRows() {
     if (ArrangeView* view = arrange()) view->serveTrackRedraws(true);
+    if (studio_ != nullptr) studio_->tracksChanged();
 }
 
 void ShellObserver::redrawScrollers() {
@@ -92,6 +98,7 @@ void ShellObserver::updateTitle() {
 void ShellObserver::refreshAll() {
     if (hooks_.relinkPorts) hooks_.relinkPorts();
     if (window_ != nullptr) window_->refreshAll();
+    if (studio_ != nullptr) studio_->refreshAll();
 }
 
 void ShellObserver::stopPlayback() {

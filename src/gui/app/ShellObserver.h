@@ -13,6 +13,7 @@ namespace trelvo::gui {
 
 class ArrangeView;
 class MainWindow;
+class StudioWindows;
 
 // How the song model reaches the windows and the MIDI engine in the program:
 // redraw requests go to the main window's arrange view, info panel and
@@ -33,6 +34,8 @@ public:
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
 
     void setMainWindow(MainWindow* window) { window_ = window; }
+    // The mixer, SysEx and transformer windows, while the main window is open.
+    void setStudioWindows(StudioWindows* windows) { studio_ = windows; }
 
     void sendTrackProgram(int track) override;
     void redrawTrackHeader(int track) override;
@@ -61,6 +64,7 @@ private:
     Project& project_;
     Hooks hooks_;
     MainWindow* window_ = nullptr;
+    StudioWindows* studio_ = nullptr;
 };
 
 }  // namespace trelvo::gui

@@ -98,7 +98,8 @@ QWidget* ToolWindows::window(int commandCode) const {
 }
 
 void ToolWindows::open(int commandCode, QWidget* above) {
-    if (QWidget* shown = window(commandCode)) {
+    // A window closed a moment ago waits to be deleted: a new one opens.
+    if (QWidget* shown = window(commandCode); shown != nullptr && shown->isVisible()) {
         shown->raise();
         shown->activateWindow();
         return;
@@ -166,11 +167,13 @@ void ToolWindows::closeEditorFor(const Sequence& sequence) {
 void ToolWindows::storeBoxes() {
     for (auto& [commandCode, entry] : open_) {
         if (!entry.window) continue;
-        // Dialog windows keep their inner size.
+        // Dialog windows keep their inner size, the mixer its outer one.
+        const WindowSlot slot = slotOf(commandCode);
         const QRect frame = entry.window->frameGeometry();
         const QSize inner = entry.window->size();
-        positions_[slotOf(commandCode)] =
-            windowBoxOf(QRect(frame.topLeft(), inner));
+        positions_[slot] = windowSizeKind(slot) == WindowSizeKind::Outer
+                               ? windowBoxOf(frame)
+                               : windowBoxOf(QRect(frame.topLeft(), inner));
     }
     if (editor() != nullptr)
         positions_[WindowSlot::Editor] = windowBoxOf(editor_.window->frameGeometry());

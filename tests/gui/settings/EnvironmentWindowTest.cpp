@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include "Screenshots.h"
+#include "catalog/Catalog.h"
 #include "gui/settings/EnvironmentWindow.h"
 #include "gui/settings/FileField.h"
 #include "platform/ui/ScriptedFileRequester.h"
@@ -281,6 +283,25 @@ private Q_SLOTS:
         QCOMPARE(desk.files.requests().size(), std::size_t{2});
         QCOMPARE(desk.files.requests()[1].extensions, std::vector<std::string>{".trelvo"});
         QCOMPARE(window->startProjectField()->text(), QStringLiteral("PROGDIR:System/Autoload.trelvo"));
+    }
+
+    void labelsComeFromTheUsersCatalog() {
+        test::TemporaryFolder user;
+        const ProgramPaths installed(qEnvironmentVariable("TRELVO_PROGDIR").toStdString(), user.path(),
+                                     [](const std::filesystem::path&) { return true; });
+        ScopedCatalog german(loadUserCatalog(installed, [](std::string_view name) -> std::optional<std::string> {
+            if (name == "LANG") return "de_DE.UTF-8";
+            return std::nullopt;
+        }));
+        Desk desk;
+        auto window = desk.open();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Umgebungseinstellungen"));
+        QCOMPARE(window->pages()->tabText(0), QStringLiteral("Bildschirm"));
+        QCOMPARE(window->useButton()->text(), QStringLiteral("Benutzen"));
+        QStringList frames;
+        for (const QGroupBox* box : window->findChildren<QGroupBox*>()) frames << box->title();
+        QVERIFY(frames.contains(QStringLiteral("MIDI-Eingang")));
+        QVERIFY(frames.contains(QStringLiteral("Eingebauter Synthesizer")));
     }
 
     void theBoxIsKeptInItsSlot() {

@@ -291,6 +291,7 @@ int run(int minutes, int period) {
     std::size_t lostElsewhere = 0;
     std::vector<std::vector<double>> errorsByMinute(table.size() + 1);
     std::vector<std::size_t> badPasses(table.size() + 1);
+    std::vector<std::size_t> passesBegun(table.size() + 1);
     double worstDrift = 0;
     bool complete = true;
     const std::uint32_t firstFrame = passStarts.empty() ? 0 : passStarts[0];
@@ -304,6 +305,7 @@ int run(int minutes, int period) {
         const std::size_t minute =
             std::min(table.size(), static_cast<std::size_t>(since / kRate / 60));
         worstDrift = std::max(worstDrift, std::abs(since - static_cast<double>(n) * loopFrames));
+        ++passesBegun[minute];
         std::vector<Timed>& pass = passes[n];
         std::sort(pass.begin(), pass.end());
         const auto tellBad = [&](std::size_t at) {
@@ -340,17 +342,22 @@ int run(int minutes, int period) {
                 "the exact due times from each pass's start)\n");
     double worstP99 = 0;
     double worstMax = 0;
+    std::size_t beyondTwo = 0;
+    std::size_t judged = 0;
     for (std::size_t minute = 0; minute < table.size(); ++minute) {
         std::vector<double> distances;
-        for (double e : errorsByMinute[minute])
+        for (double e : errorsByMinute[minute]) {
             distances.push_back(std::abs(e));
+            if (std::abs(e) > 2) ++beyondTwo;
+        }
+        judged += distances.size();
         if (distances.empty()) continue;
         const double p99 = percentile(distances, 0.99);
         const double max = *std::max_element(distances.begin(), distances.end());
         worstP99 = std::max(worstP99, p99);
         worstMax = std::max(worstMax, max);
         std::printf("%6zu  %12zu  %15zu  %5.2f  %5.2f  %5.2f%s\n", minute + 1,
-                    distances.size() / std::max<std::size_t>(1, reference.size()), distances.size(),
+                    passesBegun[minute], distances.size(),
                     percentile(distances, 0.5), p99, max,
                     badPasses[minute] > 0 ? "  (passes with lost or extra messages)" : "");
     }
@@ -359,6 +366,8 @@ int run(int minutes, int period) {
     const bool noDrift = worstDrift <= 1.0;
     const bool thruOk = keysForwarded + 1 >= keysSent && keysForwarded <= keysSent;
     const bool timingOk = worstP99 <= 1.0 && worstMax <= 2.0;
+    std::printf("timing       %zu of %zu judged messages more than 2 frames off\n", beyondTwo,
+                judged);
     std::printf("loop passes  %zu complete, every one's start within %.2f frames of the first's + "
                 "n x %.0f  %s\n",
                 passes.size(), worstDrift, loopFrames, noDrift ? "(no drift)" : "(DRIFTS)");
@@ -369,10 +378,11 @@ int run(int minutes, int period) {
                 lostInMissedCycles, timeline.disturbances(), lostElsewhere, notJudged, automation);
     std::printf("thru         %zu of %zu keys forwarded  %s\n", keysForwarded, keysSent,
                 thruOk ? "ok" : "MISSED");
-    std::printf("router       dropped %llu, refused %llu, periods skipped %llu, frame clock moves %llu; "
-                "xruns %llu\n",
+    std::printf("router       dropped %llu, refused %llu, sent late %llu, periods skipped %llu, "
+                "frame clock moves %llu; xruns %llu\n",
                 static_cast<unsigned long long>(counts.droppedFull + counts.droppedTooLarge),
                 static_cast<unsigned long long>(counts.refused),
+                static_cast<unsigned long long>(counts.sentLate),
                 static_cast<unsigned long long>(counts.periodsSkipped),
                 static_cast<unsigned long long>(counts.frameClockLocks > 0 ? counts.frameClockLocks - 1 : 0),
                 static_cast<unsigned long long>(xruns));

@@ -329,6 +329,7 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {352, "Pitch Bend"},
     {353, "Frame Rate"},
     {354, "The SoundFont %s could not be loaded:\n%s\nThe built-in synth keeps the one it has."},
+    {355, "Recovery Copy Every (s, 0 = Never)"},
     // Added here: the tooltips of the image buttons, switches, sliders and displays.
     {430, "Previous text marker"},
     {431, "Next text marker"},

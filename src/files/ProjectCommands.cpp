@@ -149,6 +149,7 @@ void newProjectCommand(FileCommandContext& context) {
     fresh.visibleRows = project.view.visibleRows;
     fresh.visibleBeats = project.view.visibleBeats;
     project.view = fresh;
+    project.editorView = EditorViewState{};
     openStartProject(context, std::nullopt);
     project.projectPath.clear();
     // The title then shows a new project, not the file imported or exported last.

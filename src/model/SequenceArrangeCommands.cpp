@@ -55,6 +55,21 @@ void aliasToReal(Song& project) {
     project.observer().redrawFlaggedRows();
 }
 
+Sequence* aliasToRealSequence(Song& project, Sequence& alias) {
+    if (!alias.isAlias() || alias.track < 0 || refusedWhilePlaying(project)) return nullptr;
+    const int track = alias.track;
+    Sequence* real = makeRealCopy(project, alias);
+    if (real == nullptr) return nullptr;
+    real->marked = alias.marked;
+    if (project.activeSequence == &alias) project.activeSequence = real;
+    unlinkSequence(project, alias);
+    freeSequence(&alias);
+    insertIntoTrack(project, track, real);
+    project.row(track).requestRedraw(RedrawRequest::Content);
+    project.observer().redrawFlaggedRows();
+    return real;
+}
+
 void setLoopAroundMarked(Song& project) {
     const MarkedSpan span = markedSpan(project);
     if (!span.anyMarked) return;

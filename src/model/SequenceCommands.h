@@ -34,6 +34,9 @@ void makeClipboardReal(Song& project);
 // Delete, Alias to Real, Set Loop around Sequence(s)
 void deleteMarkedSequences(Song& project);
 void aliasToReal(Song& project);
+// One alias made real in its place (the editor's "Alias to real"): the new
+// sequence, or none when refused while playing or short of memory.
+Sequence* aliasToRealSequence(Song& project, Sequence& alias);
 void setLoopAroundMarked(Song& project);
 
 // Drags

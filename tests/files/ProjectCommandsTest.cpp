@@ -131,6 +131,12 @@ TEST_F(ProjectCommandsTest, NewWithoutAStartProjectRebuildsTheStripsAndSendsTheM
     view.arrangeZoom = 8;
     view.nameColumnWidth = 300;
     view.followSwitch = 1;
+    EditorViewState& editor = song.project.editorView;
+    editor.editorMode = 1;
+    editor.rowHeight = 20;
+    editor.leftTick = 4096;
+    editor.zoom = 16;
+    editor.lengthIndex = 5;
 
     song.requester.queueAnswer(1);  // Yes
     newProjectCommand(context);
@@ -142,6 +148,11 @@ TEST_F(ProjectCommandsTest, NewWithoutAStartProjectRebuildsTheStripsAndSendsTheM
     EXPECT_EQ(view.arrangeZoom, 32);
     EXPECT_EQ(view.nameColumnWidth, 160);
     EXPECT_EQ(view.followSwitch, 0);
+    EXPECT_EQ(editor.editorMode, 0);
+    EXPECT_EQ(editor.rowHeight, 12);
+    EXPECT_EQ(editor.leftTick, 0);
+    EXPECT_EQ(editor.zoom, 8);
+    EXPECT_EQ(editor.lengthIndex, 2);
 }
 
 TEST_F(ProjectCommandsTest, NewAnsweredNoKeepsTheSong) {

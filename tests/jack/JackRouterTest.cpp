@@ -207,6 +207,8 @@ TEST_F(JackRouterTest, NowAndLateMessagesGoAtTheStartOfTheNextPeriod) {
         EXPECT_GE(after, -periods);
         EXPECT_LE(after, 2 * periods);
     }
+    // The late one is counted; a message sent now is not late.
+    EXPECT_EQ(router_->counts().sentLate, 1u);
 }
 
 // Records arrivals inside the callback, with the frame each arrival time

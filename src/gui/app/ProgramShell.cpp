@@ -71,6 +71,14 @@ ProgramShell::ProgramShell(ShellOptions options)
                                                    if (tools_) tools_->closeEditorFor(sequence);
                                                },
                                                [this] {
+                                                   if (tools_ && tools_->editor() != nullptr)
+                                                       tools_->editor()->cursorsMoved();
+                                               },
+                                               [this] {
+                                                   if (tools_ && tools_->editor() != nullptr)
+                                                       tools_->editor()->playerStateChanged();
+                                               },
+                                               [this] {
                                                    if (autosave_) autosave_->songMatchesItsFile(project_);
                                                }}),
       project_(requester_, observer_),
@@ -228,7 +236,7 @@ void ProgramShell::bringToFront() {
     mainWindow_->raise();
     mainWindow_->activateWindow();
     if (!tools_) return;
-    for (QWidget* window : {tools_->editor(), tools_->window(code::kMixer)}) {
+    for (QWidget* window : {static_cast<QWidget*>(tools_->editor()), tools_->window(code::kMixer)}) {
         if (window == nullptr) continue;
         if (window->isMinimized()) window->showNormal();
         window->raise();
@@ -312,6 +320,12 @@ void ProgramShell::openMainWindowNow() {
         [this](int code, bool shift) { runMenuCommand(commands_, code, shift); }, positions_);
     tools_->setWindowMaker([this](int code, QWidget* above) { return makeToolWindow(code, above); });
     tools_->setKeyRelay([this](const QKeyEvent& event) { return relayTransportKey(event); });
+    tools_->setEditorLinks(EditorWindow::Links{
+        [this](int code, bool shift) { runMenuCommand(commands_, code, shift); },
+        [this](Tick position) { transport_->locate(position); },
+        [this](QKeyEvent* event) { relayTransportKey(*event); },
+        &popups_, images_.picture(Picture::KeyWhite), images_.picture(Picture::KeyBlack),
+        settings_.mouse_wheel_swap != 0});
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     studio_ = std::make_unique<StudioWindows>(StudioWindows::Links{
         project_, positions_, fileRequester_, settings_.path_sysex,
@@ -335,12 +349,30 @@ void ProgramShell::openMainWindowNow() {
     Q_EMIT mainWindowOpened();
 }
 
+namespace {
+
+bool inTrackList(const Project& project, const Sequence& wanted) {
+    for (int track = 0; track < project.trackCount; ++track)
+        for (const Sequence* s = project.track(track).sequences; s != nullptr; s = s->next)
+            if (s == &wanted) return true;
+    return false;
+}
+
+}  // namespace
+
 // What the arrange view asks of the rest of the program.
 void ProgramShell::connectArrange() {
     ArrangeView& arrange = mainWindow_->arrange();
-    connect(&arrange, &ArrangeView::editorRequested, this, [this](Sequence* sequence) {
-        if (sequence != nullptr && tools_) tools_->openEditor(project_, *sequence, mainWindow_.get());
-    });
+    // After the double-click's handler has ended: the alias question is a
+    // modal requester, not a loop inside the mouse handler. The sequence
+    // is looked for again, in case it went away meanwhile.
+    connect(
+        &arrange, &ArrangeView::editorRequested, this,
+        [this](Sequence* sequence) {
+            if (sequence == nullptr || !tools_ || !inTrackList(project_, *sequence)) return;
+            tools_->openEditor(project_, *sequence, mainWindow_.get());
+        },
+        Qt::QueuedConnection);
     // The view has moved the song position already: the player and the
     // sync service hear of it as of any locate.
     connect(&arrange, &ArrangeView::songPositionSet, this,
@@ -400,6 +432,7 @@ void ProgramShell::servePositionSignal() {
     } else {
         mainWindow_->refreshPosition();
     }
+    if (tools_ && tools_->editor() != nullptr) tools_->editor()->cursorsMoved();
     if (studio_) studio_->positionSignal();
 }
 
@@ -512,6 +545,15 @@ void ProgramShell::applyEnvironment(bool screenChanged) {
     mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     setGestureModifier(gestureModifierOf(settings_));
+    // A new interval counts from now; without a session (autosave was off at
+    // start) copies begin with the next start.
+    if (autosaveTimer_ != nullptr) {
+        if (autosaveSecondsOf(settings_) > 0) {
+            autosaveTimer_->start(std::chrono::seconds(autosaveSecondsOf(settings_)));
+        } else {
+            autosaveTimer_->stop();
+        }
+    }
     // The main window goes with the environment window that asked: after it
     // has closed, from the loop.
     if (screenChanged) QTimer::singleShot(0, this, [this] { reopenMainWindow(); });

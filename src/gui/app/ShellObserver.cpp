@@ -52,6 +52,7 @@ void ShellObserver::redrawCursorLines() {
         view->editPositionChanged();
         view->songPositionChanged();
     }
+    if (hooks_.editorCursorsMoved) hooks_.editorCursorsMoved();
 }
 
 void ShellObserver::closeEditorFor(const Sequence& sequence) {
@@ -111,6 +112,7 @@ void ShellObserver::enableStructureCommands(bool enabled) {
 
 void ShellObserver::showTransportState(bool playing, bool recording) {
     if (window_ != nullptr) window_->showTransportState(playing, recording);
+    if (hooks_.playStateChanged) hooks_.playStateChanged();
 }
 
 }  // namespace trelvo::gui

@@ -27,6 +27,10 @@ public:
         std::function<void()> relinkPorts;
         // The editor window closes when it shows this sequence.
         std::function<void(const Sequence&)> closeEditorFor;
+        // The editor's cursor lines; the player started or stopped (its
+        // preview stops sounding).
+        std::function<void()> editorCursorsMoved;
+        std::function<void()> playStateChanged;
         // Saved, loaded or new: the recovery copy is of no more use.
         std::function<void()> songMatchesItsFile{};
     };

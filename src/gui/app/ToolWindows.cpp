@@ -44,15 +44,6 @@ QWidget* stripWindow(QWidget* above, const QString& name, QMenuBar*& bar) {
     return window;
 }
 
-// The editor's title: track and sequence names, no undo steps yet.
-QString editorTitle(const Project& project, const Sequence& sequence) {
-    constexpr int kEditorTitle = 205;
-    const char* track = sequence.track >= 0 ? project.track(sequence.track).name.c_str() : "";
-    const std::string title = formatMessage(catalogText(kEditorTitle),
-                                            {track, sequence.source().name.c_str(), "--", "--"});
-    return QString::fromStdString(title);
-}
-
 // Hands the keys that reach a tool window itself, none of its controls
 // having taken them, to the relay.
 class KeyWatcher final : public QObject {
@@ -136,32 +127,17 @@ void ToolWindows::open(int commandCode, QWidget* above) {
     tool->show();
 }
 
-void ToolWindows::openEditor(const Project& project, const Sequence& sequence, QWidget* above) {
-    if (editor() == nullptr) {
-        QMenuBar* bar = nullptr;
-        QWidget* window = stripWindow(above, QStringLiteral("editorWindow"), bar);
-        editor_ = Open{window, std::make_unique<MenuActions>(MenuStrip::Editor, *bar, pick_)};
-        const WindowBox box = positions_[WindowSlot::Editor];
-        if (positions_.hasSavedBox(WindowSlot::Editor)) {
-            window->move(box.left, box.top);
-            window->resize(box.width, box.height);
-        } else {
-            const QRect placed = editorDefaultBox(above != nullptr ? above->frameGeometry() : QRect(0, 0, 560, 340));
-            window->move(placed.topLeft());
-            window->resize(placed.size());
-        }
-    }
-    edited_ = &sequence;
-    editor_.window->setWindowTitle(editorTitle(project, sequence));
-    editor_.window->show();
-    editor_.window->raise();
-    editor_.window->activateWindow();
+void ToolWindows::openEditor(Project& project, Sequence& sequence, QWidget* above) {
+    Tick position = project.editPosition;
+    Sequence* edited = sequenceToEdit(project, sequence, position);
+    if (edited == nullptr) return;
+    if (editor() == nullptr) editor_ = new EditorWindow(project, positions_, editorLinks_, above);
+    editor_->showSequence(*edited, position);
 }
 
 void ToolWindows::closeEditorFor(const Sequence& sequence) {
     if (editedSequence() != &sequence) return;
-    editor_.window->close();
-    edited_ = nullptr;
+    editor_->closeEditor();
 }
 
 void ToolWindows::storeBoxes() {
@@ -175,8 +151,7 @@ void ToolWindows::storeBoxes() {
                                ? windowBoxOf(frame)
                                : windowBoxOf(QRect(frame.topLeft(), inner));
     }
-    if (editor() != nullptr)
-        positions_[WindowSlot::Editor] = windowBoxOf(editor_.window->frameGeometry());
+    if (editor() != nullptr) positions_[WindowSlot::Editor] = windowBoxOf(editor_->frameGeometry());
 }
 
 void ToolWindows::closeAll() {
@@ -184,9 +159,8 @@ void ToolWindows::closeAll() {
         if (entry.window) entry.window->close();
     }
     open_.clear();
-    if (editor() != nullptr) editor_.window->close();
-    editor_ = Open{};
-    edited_ = nullptr;
+    if (editor() != nullptr) editor_->closeEditor();
+    editor_.clear();
 }
 
 }  // namespace trelvo::gui

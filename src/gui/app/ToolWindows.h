@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/app/EditorWindow.h"
 #include "gui/app/MenuActions.h"
 #include "settings/WindowPositions.h"
 
@@ -22,8 +23,8 @@ namespace trelvo::gui {
 // The tool windows of the Program and Project menus (environment, project
 // settings, SysEx manager, mixer, controller transformer), each with the
 // tool strip. Until their own windows exist each is an empty window of its
-// title; opening one that is open brings it to the front. The editor is one
-// window of the same kind, with the editor's strip, showing one sequence.
+// title; opening one that is open brings it to the front. The editor is the
+// one EditorWindow, reused for every sequence.
 class ToolWindows {
 public:
     // Builds the window of a command, placed at its box, with a layout whose
@@ -42,11 +43,13 @@ public:
 
     void open(int commandCode, QWidget* above);
     QWidget* window(int commandCode) const;
-    // The editor on a sequence (a double-click in the arrange view); an
-    // open editor turns to it.
-    void openEditor(const Project& project, const Sequence& sequence, QWidget* above);
-    QWidget* editor() const { return editor_.window.data(); }
-    const Sequence* editedSequence() const { return editor() != nullptr ? edited_ : nullptr; }
+    // What the editor window is linked to; set before it first opens.
+    void setEditorLinks(EditorWindow::Links links) { editorLinks_ = std::move(links); }
+    // openEditor: the editor on a sequence (a double-click in the arrange
+    // view), after the alias question; an open editor turns to it.
+    void openEditor(Project& project, Sequence& sequence, QWidget* above);
+    EditorWindow* editor() const { return editor_.data(); }
+    const Sequence* editedSequence() const { return editor() != nullptr ? editor_->sequence() : nullptr; }
     // The sequence goes away: its editor closes.
     void closeEditorFor(const Sequence& sequence);
     // Stores the boxes of the open ones.
@@ -67,8 +70,8 @@ private:
     KeyRelay keyRelay_;
     std::unique_ptr<QObject> keyWatcher_;  // removed from the windows when it goes
     std::map<int, Open> open_;
-    Open editor_;
-    const Sequence* edited_ = nullptr;
+    QPointer<EditorWindow> editor_;
+    EditorWindow::Links editorLinks_;
 };
 
 }  // namespace trelvo::gui

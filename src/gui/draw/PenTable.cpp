@@ -15,7 +15,10 @@ constexpr std::array<QRgb, PenTable::kPenCount> kColors = {
 
 }  // namespace
 
-PenTable::PenTable() : colors_(kColors) {}
+// The colours are made once: views ask for them with every primitive.
+PenTable::PenTable() {
+    for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i] = QColor::fromRgb(kColors[i]);
+}
 
 const PenTable& PenTable::standard() {
     static const PenTable table;
@@ -24,7 +27,7 @@ const PenTable& PenTable::standard() {
 
 QColor PenTable::color(int pen) const {
     if (pen < 0 || pen >= kPenCount) pen = kDark;
-    return QColor::fromRgb(colors_[static_cast<std::size_t>(pen)]);
+    return colors_[static_cast<std::size_t>(pen)];
 }
 
 int PenTable::channelPen(int channel) {

@@ -68,7 +68,7 @@ public:
 private:
     PenTable();
 
-    std::array<QRgb, kPenCount> colors_{};
+    std::array<QColor, kPenCount> colors_{};
 };
 
 }  // namespace trelvo::gui

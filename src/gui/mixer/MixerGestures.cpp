@@ -7,18 +7,6 @@
 
 namespace trelvo::gui {
 
-namespace {
-
-// How far the volume moves per pixel: the slider's knob travels its whole
-// range over the track.
-constexpr int kSliderTravel = kSliderHeight - kSliderKnobHeight;
-
-bool sameButton(const MixerHit& a, const MixerHit& b) {
-    return a.part == b.part && a.strip == b.strip && a.knob == b.knob;
-}
-
-}  // namespace
-
 void MixerGestures::press(const MixerLayout& layout, QPoint at, Modifiers modifiers) {
     drag_ = Drag::None;
     hit_ = layout.hitTest(at);
@@ -128,7 +116,7 @@ void MixerGestures::release(const MixerLayout& layout, QPoint at, Modifiers modi
         case Drag::KnobButton: {
             host_.redrawStrip(hit_.strip);
             // Released off the button: nothing chosen.
-            if (!sameButton(layout.hitTest(at), hit_)) return;
+            if (layout.hitTest(at) != hit_) return;
             const MixerStrip strip = project_.mixer.strip(hit_.strip);
             const int current = project_.mixer.stripChannel(hit_.strip)
                                     .knobControllers[static_cast<std::size_t>(hit_.knob)]
@@ -144,7 +132,7 @@ void MixerGestures::release(const MixerLayout& layout, QPoint at, Modifiers modi
             return;
         }
         case Drag::Mute:
-            if (sameButton(layout.hitTest(at), hit_)) releaseMute(modifiers);
+            if (layout.hitTest(at) == hit_) releaseMute(modifiers);
             return;
         case Drag::None:
         case Drag::Knob:

@@ -5,12 +5,6 @@
 
 namespace trelvo::gui {
 
-namespace {
-
-constexpr int kSliderTravel = kSliderHeight - kSliderKnobHeight;
-
-}  // namespace
-
 int visibleStrips(int width) {
     return std::max(1, width / kStripWidth);
 }

@@ -33,6 +33,8 @@ inline constexpr int kSliderBottom = kSliderTop + kSliderHeight - 1;  // 289
 inline constexpr int kSliderLeft = 2;
 inline constexpr int kSliderRight = 17;
 inline constexpr int kSliderKnobHeight = 10;
+// The knob's travel over the whole range 0..127.
+inline constexpr int kSliderTravel = kSliderHeight - kSliderKnobHeight;
 inline constexpr int kMeterLeft = 20;
 inline constexpr int kMeterRight = 29;
 inline constexpr int kVolumeTextX = 32;

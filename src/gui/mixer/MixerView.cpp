@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -179,7 +180,10 @@ void MixerView::updateScroller() {
 void MixerView::chooseController(int port, int channel, int current, ControllerAnswer answer) {
     if (!chooser_) return;
     QTimer::singleShot(0, this, [this, port, channel, current, answer = std::move(answer)] {
-        answer(chooser_(this, port, channel, current));
+        const QPointer<MixerView> alive(this);
+        const int chosen = chooser_(this, port, channel, current);
+        // The window may have gone while the choice was open.
+        if (alive) answer(chosen);
     });
 }
 

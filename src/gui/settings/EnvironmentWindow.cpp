@@ -62,6 +62,7 @@ constexpr int kMidiInputText = 347;
 constexpr int kBuiltInSynthText = 348;
 constexpr int kSoundFontText = 349;
 constexpr int kSoundFontFailedText = 354;
+constexpr int kAutosaveText = 355;
 
 QString qtText(const std::string& text) {
     return QString::fromStdString(text);
@@ -210,6 +211,9 @@ QWidget* EnvironmentWindow::controlPage() {
     wheelSwap_ = checkBox(page, kWheelSwapText, "wheelSwap");
     auto* wheels = new QVBoxLayout;
     wheels->addWidget(wheelSwap_);
+    autosave_ = numberField(page, 0, 65535, "autosave");
+    auto* autosave = new QFormLayout;
+    autosave->addRow(catalogQString(kAutosaveText), autosave_);
     // The key names stay as the keyboard shows them.
     gestureKey_ = new QComboBox(page);
     gestureKey_->setObjectName(QStringLiteral("gestureModifier"));
@@ -220,6 +224,7 @@ QWidget* EnvironmentWindow::controlPage() {
     layout->addWidget(new QLabel(catalogQString(kTransportKeysText), page));
     layout->addWidget(keyboard_);
     layout->addWidget(frame(page, catalogQString(kMouseWheelsText), wheels));
+    layout->addLayout(autosave);
     layout->addWidget(gestureLabel);
     layout->addWidget(gestureKey_);
     layout->addStretch(1);
@@ -272,6 +277,7 @@ void EnvironmentWindow::fill() {
     soundFont_->setText(qtText(s.soundfont));
     keyboard_->setCurrentIndex(transportKeyLayoutOf(s) == TransportKeyLayout::Keypad ? 0 : 1);
     wheelSwap_->setChecked(s.mouse_wheel_swap != 0);
+    autosave_->setValue(s.autosave_interval);
     gestureKey_->setCurrentIndex(static_cast<int>(gestureModifierOf(s)));
     playerPriority_->setValue(s.player_priority);
     thruPriority_->setValue(s.thru_priority);
@@ -309,6 +315,7 @@ EnvironmentSettings EnvironmentWindow::shownValues() const {
     s.soundfont = soundFont_->text().toStdString();
     s.keyboard_type = static_cast<std::uint8_t>(keyboard_->currentIndex() == 0 ? 0 : 1);
     s.mouse_wheel_swap = wheelSwap_->isChecked() ? 1 : 0;
+    s.autosave_interval = static_cast<std::uint16_t>(autosave_->value());
     // A value the file had that is none of the three stays until one is chosen.
     if (gestureKey_->currentIndex() != static_cast<int>(gestureModifierOf(settings_)) ||
         parseGestureModifier(s.gesture_modifier))

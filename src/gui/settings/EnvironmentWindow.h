@@ -77,6 +77,7 @@ public:
     FileField* soundFontField() const { return soundFont_; }
     QComboBox* keyboardChooser() const { return keyboard_; }
     QCheckBox* wheelSwapBox() const { return wheelSwap_; }
+    QSpinBox* autosaveField() const { return autosave_; }
     QComboBox* gestureKeyChooser() const { return gestureKey_; }
     QSpinBox* playerPriorityField() const { return playerPriority_; }
     QSpinBox* thruPriorityField() const { return thruPriority_; }
@@ -120,6 +121,7 @@ private:
     FileField* soundFont_ = nullptr;
     QComboBox* keyboard_ = nullptr;
     QCheckBox* wheelSwap_ = nullptr;
+    QSpinBox* autosave_ = nullptr;
     QComboBox* gestureKey_ = nullptr;
     QSpinBox* playerPriority_ = nullptr;
     QSpinBox* thruPriority_ = nullptr;

@@ -150,7 +150,13 @@ void SysExManager::build() {
         sendAllSysEx(project_);
     });
     connect(messages_, &QTreeView::clicked, this, [this](const QModelIndex& i) { messageClicked(i.row()); });
-    connect(messageName_, &QLineEdit::editingFinished, this, [this] { renameMessages(); });
+    // Only a name the user typed renames: the field also loses its focus
+    // with the name of the last clicked message in it.
+    connect(messageName_, &QLineEdit::textEdited, this, [this] { messageNameEdited_ = true; });
+    connect(messageName_, &QLineEdit::editingFinished, this, [this] {
+        if (messageNameEdited_) renameMessages();
+        messageNameEdited_ = false;
+    });
     connect(deleteMessages, &QPushButton::clicked, this, [this] { this->deleteMessages(); });
     connect(send, &QPushButton::clicked, this, [this] { sendMessages(); });
     connect(load, &QPushButton::clicked, this, [this] { loadFile(); });
@@ -262,8 +268,10 @@ void SysExManager::choosePort(int port) {
 }
 
 void SysExManager::messageClicked(int row) {
-    if (const SysExMessage* m = messageModel_->message(row))
+    if (const SysExMessage* m = messageModel_->message(row)) {
         messageName_->setText(fixedQString(m->name));
+        messageNameEdited_ = false;
+    }
 }
 
 void SysExManager::renameMessages() {

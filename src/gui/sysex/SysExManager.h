@@ -81,6 +81,7 @@ private:
     QTreeView* messages_ = nullptr;
     QLineEdit* messageName_ = nullptr;
     QPushButton* record_ = nullptr;
+    bool messageNameEdited_ = false;
 };
 
 }  // namespace trelvo::gui

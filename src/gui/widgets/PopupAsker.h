@@ -7,10 +7,12 @@
 #include <QStringList>
 
 #include "editing/QuantizePopup.h"
+#include "editing/VelocityCompressor.h"
 #include "gui/widgets/ChannelPopup.h"
 
 namespace trelvo {
 class Project;
+struct ControllerTable;
 }
 
 namespace trelvo::gui {
@@ -42,6 +44,13 @@ public:
     // A grid from the quantize popup (the sequence and note quantize, the
     // controller Reduce); the answer is a grid exponent, never Cancel's 0.
     virtual void askGrid(QPoint at, QuantizeGrids grids, NumberAnswer answer) = 0;
+    // The compressor popup; `closed` comes once with the sliders' settings
+    // (kept even when not Okay) and whether it was Okay.
+    using CompressorClosed = std::function<void(const CompressorSettings&, bool okay)>;
+    virtual void askCompressor(QPoint at, const CompressorSettings& settings, CompressorClosed closed) = 0;
+    // A controller number 0..127 for a new lane, named from the table (none:
+    // the default names).
+    virtual void askController(QPoint at, const ControllerTable* names, NumberAnswer answer) = 0;
     // The program choice window for the track's port and channel; `chosen`
     // runs when a bank and program were chosen (and stored in the track).
     virtual void askProgram(QPoint at, Project& project, int track, Chosen chosen) = 0;

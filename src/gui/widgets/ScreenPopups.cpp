@@ -1,5 +1,7 @@
 #include "gui/widgets/ScreenPopups.h"
 
+#include "gui/widgets/CompressorPopup.h"
+#include "gui/widgets/ControllerPopup.h"
 #include "gui/widgets/NumberPopup.h"
 #include "gui/widgets/QuantizePopup.h"
 #include "gui/widgets/TextPopup.h"
@@ -33,6 +35,22 @@ void ScreenPopups::askGrid(QPoint at, QuantizeGrids grids, NumberAnswer answer) 
     auto* popup = new GridPopup(grids);
     PopupWindow::open(popup, at, [popup, answer = std::move(answer)] {
         if (popup->result() != kQuantizePopupCancelled) answer(popup->result());
+    });
+}
+
+void ScreenPopups::askCompressor(QPoint at, const CompressorSettings& settings, CompressorClosed closed) {
+    auto* popup = new CompressorWindow(settings);
+    QObject::connect(popup, &PopupWindow::closed, popup, [popup, closed = std::move(closed)] {
+        closed(popup->settings(), popup->outcome() == PopupWindow::Outcome::Committed);
+        popup->deleteLater();
+    });
+    popup->popUp(at);
+}
+
+void ScreenPopups::askController(QPoint at, const ControllerTable* names, NumberAnswer answer) {
+    auto* popup = new ControllerPopup(names);
+    PopupWindow::open(popup, at, [popup, answer = std::move(answer)] {
+        if (popup->result() >= 0) answer(popup->result());
     });
 }
 

@@ -21,6 +21,8 @@ public:
     void askChannel(QPoint at, ChannelChoice current, const QStringList& portNames,
                     ChannelAnswer answer) override;
     void askGrid(QPoint at, QuantizeGrids grids, NumberAnswer answer) override;
+    void askCompressor(QPoint at, const CompressorSettings& settings, CompressorClosed closed) override;
+    void askController(QPoint at, const ControllerTable* names, NumberAnswer answer) override;
     void askProgram(QPoint at, Project& project, int track, Chosen chosen) override;
 
 private:

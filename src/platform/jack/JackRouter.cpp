@@ -114,6 +114,7 @@ JackRouterCounts JackRouter::counts() const {
     counts.periodsSkipped = periodsSkipped_.load();
     counts.periodsRepeated = periodsRepeated_.load();
     counts.frameClockLocks = frameClockLocks_.load();
+    counts.sentLate = sentLate_.load();
     return counts;
 }
 
@@ -390,6 +391,7 @@ void JackRouter::processOutput(OutputLink& link, std::uint32_t start, jack_nfram
     }
 
     for (const OutputSchedule::Placed& message : schedule.finishPeriod()) {
+        if (message.lateness < 0) sentLate_.fetch_add(1, std::memory_order_relaxed);
         const std::span<const std::uint8_t> bytes = message.bytes();
         if (bytes.size() > jack_midi_max_event_size(buffer) ||
             jack_midi_event_write(buffer, message.offset, bytes.data(), bytes.size()) != 0) {

@@ -46,6 +46,7 @@ struct JackRouterCounts {
     std::uint64_t periodsSkipped = 0;   // periods the server never called the callback for
     std::uint64_t periodsRepeated = 0;  // callbacks for a period already seen
     std::uint64_t frameClockLocks = 0;  // the frame clock's line set or moved
+    std::uint64_t sentLate = 0;  // timed messages whose frame had passed: sent at the period's start
 };
 
 // The routing service on JACK MIDI: one client; the clusters are the MIDI
@@ -173,6 +174,7 @@ private:
     std::atomic<std::uint64_t> periodsSkipped_{0};
     std::atomic<std::uint64_t> periodsRepeated_{0};
     std::atomic<std::uint64_t> frameClockLocks_{0};
+    std::atomic<std::uint64_t> sentLate_{0};
     std::uint32_t nextStart_ = 0;  // the callback's own
     bool started_ = false;         // the callback's own
     FrameTime frameTime_;  // the callback's own

@@ -472,8 +472,8 @@ void ShellTest::aDoubleClickOpensTheEditorThatDeletingTheSequenceCloses() {
 
     QTest::mouseClick(&view, Qt::LeftButton, {}, at);  // marks it and makes it the active one
     QTest::mouseDClick(&view, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(openEditorWindow() != nullptr);  // once the double-click's handler has ended
     QPointer<QWidget> editor = openEditorWindow();
-    QVERIFY(editor != nullptr);
     const QString expected = QStringLiteral("Editor [ %1: %2 ]")
                                  .arg(project.track(1).name.c_str(), sequence.source().name.c_str());
     QVERIFY2(editor->windowTitle().startsWith(expected), qPrintable(editor->windowTitle()));

@@ -106,6 +106,7 @@ private Q_SLOTS:
         QCOMPARE(window->playerPriorityField()->value(), -5);
         QCOMPARE(window->thruPriorityField()->value(), 30);
         QCOMPARE(window->sysexBufferField()->value(), 128);
+        QCOMPARE(window->autosaveField()->value(), 120);
         QVERIFY(!window->screenChanged());
     }
 
@@ -175,6 +176,8 @@ private Q_SLOTS:
              [](EnvironmentSettings& s) { s.keyboard_type = 0; }, false},
             {"wheel swap", [](EnvironmentWindow& w) { w.wheelSwapBox()->click(); },
              [](EnvironmentSettings& s) { s.mouse_wheel_swap = 1; }, false},
+            {"autosave off", [](EnvironmentWindow& w) { type(*w.autosaveField(), "0"); },
+             [](EnvironmentSettings& s) { s.autosave_interval = 0; }, false},
             {"gesture key", [](EnvironmentWindow& w) { w.gestureKeyChooser()->setCurrentIndex(2); },
              [](EnvironmentSettings& s) { s.gesture_modifier = "Ctrl+Alt"; }, false},
             // Typed out of range, the numbers keep to their limits.

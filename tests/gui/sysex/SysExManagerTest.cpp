@@ -17,6 +17,11 @@
 #include "support/RoutedProject.h"
 #include "support/TemporaryFolder.h"
 
+// Failures show the texts, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace trelvo::gui {
 namespace {
 
@@ -44,10 +49,13 @@ protected:
         return *found;
     }
     void press(const char* name) { gadget(name).click(); }
+    // As the user types it: the field's text replaced, then Return.
     void type(const char* field, const QString& text) {
         auto& edit = gadget<QLineEdit>(field);
-        edit.setText(text);
-        Q_EMIT edit.editingFinished();
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
     }
 
     QStringList groupRows() const {
@@ -97,8 +105,16 @@ TEST_F(SysExManagerTest, LoadRenameLockSendAndSaveTheMessagesOfAFile) {
     EXPECT_EQ(messageRows(), (QStringList{"dump.syx 1 4", "dump.syx 2 3"}));
     EXPECT_EQ(groupRows(), QStringList{"Standard  (2)"});
 
-    // Both selected, one name for both.
+    // Both selected, the field shows the last clicked one's name: Return
+    // without typing renames nothing; a typed name renames both.
     selectMessages({0, 1});
+    QTreeView& list = manager.messageList();
+    Q_EMIT list.clicked(list.model()->index(1, 0));
+    QLineEdit& name = gadget<QLineEdit>("messageName");
+    EXPECT_EQ(name.text(), "dump.syx 2");
+    name.setFocus();
+    QTest::keyClick(&name, Qt::Key_Return);
+    EXPECT_EQ(messageRows(), (QStringList{"dump.syx 1 4", "dump.syx 2 3"}));
     type("messageName", "Piano");
     EXPECT_EQ(messageRows(), (QStringList{"Piano 4", "Piano 3"}));
 

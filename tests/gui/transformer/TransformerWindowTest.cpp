@@ -11,6 +11,11 @@
 #include "midi/ThruTask.h"
 #include "support/RoutedProject.h"
 
+// Failures show the texts, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace trelvo::gui {
 namespace {
 

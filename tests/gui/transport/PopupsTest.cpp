@@ -11,6 +11,7 @@
 #include "gui/draw/PenTable.h"
 #include "gui/widgets/ChannelPopup.h"
 #include "gui/widgets/NumberPopup.h"
+#include "gui/widgets/CompressorPopup.h"
 #include "gui/widgets/QuantizePopup.h"
 #include "gui/widgets/ScreenPopups.h"
 #include "gui/widgets/TextPopup.h"
@@ -193,6 +194,38 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QVERIFY(numbers.empty());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+
+    // The transfer curve follows the sliders as they move; Cancel keeps what
+    // they set but is no Okay.
+    void compressorPreviewFollowsTheSliders() {
+        CompressorWindow popup(trelvo::CompressorSettings{64, 0, 0});
+        popup.show();
+        const QRgb green = PenTable::standard().color(pens::kGreen).rgb() & 0xffffff;
+        auto colourAt = [&](int x, int y) { return popup.grab().toImage().pixel(x, y) & 0xffffff; };
+        QCOMPARE(colourAt(4 + 40, 67 - 39), green);  // the identity: 40 in, 40 out
+        QVERIFY(colourAt(4 + 40, 67 - 45) != green);
+        popup.slider(trelvo::CompressorSlider::Gain)->setValue(40);  // halved: 20 more
+        QCOMPARE(colourAt(4 + 10, 67 - 29), green);
+        QCOMPARE(popup.settings().gain, 40);
+        trelvo::test::saveScreenshot(popup, QStringLiteral("compressor-popup"));
+
+        ScreenPopups popups;
+        std::vector<std::pair<int, bool>> closed;
+        popups.askCompressor(kAt, trelvo::CompressorSettings{}, [&](const trelvo::CompressorSettings& s, bool okay) {
+            closed.emplace_back(s.gain, okay);
+        });
+        auto* shown = qobject_cast<CompressorWindow*>(QApplication::activePopupWidget());
+        QVERIFY(shown != nullptr);
+        shown->slider(trelvo::CompressorSlider::Gain)->setValue(-5);
+        QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+        popups.askCompressor(kAt, trelvo::CompressorSettings{}, [&](const trelvo::CompressorSettings& s, bool okay) {
+            closed.emplace_back(s.gain, okay);
+        });
+        shown = qobject_cast<CompressorWindow*>(QApplication::activePopupWidget());
+        QVERIFY(shown != nullptr);
+        QTest::mouseClick(shown->okayButton(), Qt::LeftButton);
+        QCOMPARE(closed, (std::vector<std::pair<int, bool>>{{-5, false}, {0, true}}));
     }
 
     void gridPopupAnswersTheChosenGridOnly() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ public:
         const int grid = grids.front();
         grids.pop_front();
         if (grid != 0) answer(grid);
+    }
+    // The compressor answers Okay with compressorSettings when set, else cancels.
+    std::optional<CompressorSettings> compressorSettings;
+    void askCompressor(QPoint, const CompressorSettings& settings, CompressorClosed closed) override {
+        asked.emplace_back("compressor");
+        closed(compressorSettings.value_or(settings), compressorSettings.has_value());
+    }
+    void askController(QPoint, const ControllerTable*, NumberAnswer answer) override {
+        asked.emplace_back("controller");
+        if (numbers.empty()) return;
+        const int number = numbers.front();
+        numbers.pop_front();
+        answer(number);
     }
     void askProgram(QPoint, Project&, int track, Chosen chosen) override {
         asked.push_back("program " + std::to_string(track));

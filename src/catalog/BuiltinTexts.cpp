@@ -365,6 +365,28 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {411, "Nothing to redo"},
     {412, "Undo Steps"},
     {413, "Undo Memory (MB)"},
+    // Added here: the tooltips of the image buttons, switches, sliders and displays.
+    {430, "Previous text marker"},
+    {431, "Next text marker"},
+    {432, "Stop; pressed again: back to the loop start or to the beginning"},
+    {433, "Play"},
+    {434, "Record into the active track"},
+    {435, "Metronome while recording"},
+    {436, "Metronome while playing"},
+    {437, "Loop between the loop markers"},
+    {438, "Follow the song position"},
+    {439, "MIDI thru of the active track's port"},
+    {440, "External sync"},
+    {441, "Scroll along the song"},
+    {442, "Scroll through the tracks"},
+    {443, "Zoom"},
+    {444, "Track height"},
+    {445, "Go to a text marker"},
+    {446, "Song position as time and as bar | beat | sixteenth"},
+    {447, "Song, edit position, active track and selection: click a value to change it"},
+    {448, "Overview of the whole song"},
+    {449, "gesture_modifier=%s is none of Alt, Super and Ctrl+Alt: the gestures take Alt"},
+    {450, "Key for creating and copying with the mouse"},
 };
 
 }  // namespace

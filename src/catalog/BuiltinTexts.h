@@ -15,7 +15,7 @@ struct BuiltinText {
 // number. Numbers run from 0 to kHighestTextNumber with a few gaps.
 std::span<const BuiltinText> builtinTexts();
 
-inline constexpr int kHighestTextNumber = 413;
+inline constexpr int kHighestTextNumber = 450;
 
 // The English default of a number; nullopt for numbers the program doesn't use.
 std::optional<std::string_view> builtinText(int number);

@@ -23,7 +23,7 @@ struct SettingKey {
 };
 
 // The order in which the file is written.
-const std::array<SettingKey, 21> kSettingKeys{{
+const std::array<SettingKey, 22> kSettingKeys{{
     {"wb_screen", &EnvironmentSettings::wb_screen},
     {"screen_mode", &EnvironmentSettings::screen_mode},
     {"screen_width", &EnvironmentSettings::screen_width},
@@ -45,6 +45,7 @@ const std::array<SettingKey, 21> kSettingKeys{{
     {"autosave_interval", &EnvironmentSettings::autosave_interval},
     {"undo_steps", &EnvironmentSettings::undo_steps},
     {"undo_memory", &EnvironmentSettings::undo_memory},
+    {"gesture_modifier", &EnvironmentSettings::gesture_modifier},
 }};
 
 const SettingKey* findSetting(std::string_view key) {

@@ -32,6 +32,10 @@ struct EnvironmentSettings {
     // How much project history is kept: steps, and megabytes they may hold.
     std::uint16_t undo_steps = 200;
     std::uint16_t undo_memory = 64;
+    // The key the views' create-and-copy gestures take: "Alt", "Super" or
+    // "Ctrl+Alt" (settings/GestureModifier.h), for desktops whose window
+    // manager keeps Alt-drag for moving windows.
+    std::string gesture_modifier = "Alt";
 
     bool operator==(const EnvironmentSettings&) const = default;
 };

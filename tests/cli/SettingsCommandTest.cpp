@@ -46,6 +46,7 @@ TEST_F(SettingsCommand, WithoutFilesPrintsTheDefaults) {
                             "autosave_interval=120\n"
                             "undo_steps=200\n"
                             "undo_memory=64\n"
+                            "gesture_modifier=Alt\n"
                             "window_main=0/-1/640/480\n"
                             "window_set=20/30/0/0\nwindow_env=20/30/0/0\n"
                             "window_ed=0/-1/0/0\nwindow_sex=20/30/0/0\n"

@@ -36,7 +36,8 @@ constexpr const char* kDefaultFile =
     "soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2\n"
     "autosave_interval=120\n"
     "undo_steps=200\n"
-    "undo_memory=64\n";
+    "undo_memory=64\n"
+    "gesture_modifier=Alt\n";
 
 TEST(EnvironmentConfig, DefaultsAreWrittenInTableOrder) {
     EXPECT_EQ(formatEnvironmentConfig(EnvironmentSettings{}), kDefaultFile);

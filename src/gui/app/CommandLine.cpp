@@ -12,6 +12,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& words) {
             line.help = true;
         } else if (word == "--version") {
             line.version = true;
+        } else if (word == "--new-instance") {
+            line.newInstance = true;
         } else if (word == "--progdir" || word == "--midi") {
             if (i + 1 >= words.size()) {
                 line.error = std::string(word) + " needs a value";

@@ -10,18 +10,23 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "catalog/MessageFormat.h"
 #include "editing/QuantizePopup.h"
 #include "files/SongFiles.h"
 #include "files/SmfImport.h"
 #include "files/UnsavedChanges.h"
+#include "gui/app/DBusSamplerBus.h"
+#include "gui/app/DesktopRegistration.h"
 #include "gui/app/MainTitle.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/StudioWindows.h"
 #include "gui/app/MenuTable.h"
+#include "gui/app/SamplerLink.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowPlacement.h"
 #include "gui/arrange/ArrangeView.h"
 #include "gui/draw/AboutBox.h"
+#include "gui/draw/GestureKeys.h"
 #include "gui/draw/TitleWindow.h"
 #include "gui/instruments/ControllerChoice.h"
 #include "gui/instruments/ProgramChoice.h"
@@ -46,6 +51,7 @@
 #include "platform/synth/SynthCore.h"
 #include "platform/synth/SynthRouter.h"
 #include "settings/EnvironmentConfig.h"
+#include "settings/GestureModifier.h"
 #include "settings/SettingLimits.h"
 #include "settings/WindowsConfig.h"
 
@@ -106,11 +112,14 @@ void ProgramShell::start() {
     }
 
     readEnvironmentConfig(settings_, options_.paths);
+    setGestureModifier(gestureModifierOf(settings_));
     readWindowsConfig(positions_, options_.paths);
     project_.history.setLimits({undoStepsOf(settings_), undoBytesOf(settings_)});
     // The catalog before any thread that might show a text starts.
     catalog_ = std::make_unique<ScopedCatalog>(
         loadUserCatalog(options_.paths, options_.environment));
+    if (!parseGestureModifier(settings_.gesture_modifier))
+        notices_.showMessage(formatMessage(catalogText(text::kUnknownGestureKey), {settings_.gesture_modifier}));
     if (autosaveSecondsOf(settings_) > 0) {
         if (const auto folder = recoveryFolderFor(options_.environment))
             autosave_ = std::make_unique<AutosaveSession>(*folder);
@@ -124,6 +133,7 @@ void ProgramShell::start() {
     titleEnd_ = clock_.now() + options_.titleTime;
 
     images_ = ImageLibrary(options_.paths);
+    linkSampler();
     newProject(project_);
     if (services_.node() != nullptr) scanClusters(project_, *services_.node());
     project_.instruments.loadInstruments(options_.paths);
@@ -170,19 +180,19 @@ void ProgramShell::openMidi() {
     std::string note;
     router_ = openMidiRouter(options_.midiBackend, options_.environment, clock_, note);
     if (!router_) {
-        requester_.showMessage(note);
+        notices_.showMessage(note);
         return;
     }
     // The built-in synth is one more cluster, started when a port links to it.
     router_ = offerBuiltInSynth(std::move(router_), settings_.soundfont,
-                                [this](const std::string& why) { requester_.showMessage(why); });
+                                [this](const std::string& why) { notices_.showMessage(why); });
     services_.openMidi(*router_, sysexReceiveBufferBytes(settings_));
     if (!services_.startThru(settings_.thru_priority)) requester_.showMessage(kThruFailureText);
     watchSysExSignal();
     // JACK transport beside JACK MIDI; with the in-process router a sync that
     // reaches nobody, so the program opens no JACK client.
     SyncChoice sync = openSyncService(*router_);
-    reportSyncServiceOpening(requester_, sync.opening);
+    reportSyncServiceOpening(notices_, sync.opening);
     services_.attachSync(sync.opening == SyncServiceOpening::Opened ? std::move(sync.service)
                                                                      : nullptr);
     files_.load.setSyncConnection = [this](Project&, bool connect) {
@@ -195,6 +205,44 @@ void ProgramShell::openMidi() {
             services_.sync()->requestSignal()->clear();
             services_.sync()->serveSyncPort(services_.links());
         });
+    }
+}
+
+// The sampler link rides on the session bus; without one it does nothing.
+void ProgramShell::linkSampler() {
+    if (options_.registration == nullptr || !options_.registration->connection().isConnected())
+        return;
+    samplerBus_ = std::make_unique<DBusSamplerBus>(options_.registration->connection());
+    samplerLink_ = std::make_unique<SamplerLink>(*samplerBus_, [this] { return settings_.path_korvane; });
+    connect(samplerBus_.get(), &DBusSamplerBus::samplerAppeared, this,
+            [this] { samplerLink_->samplerRegistered(); });
+    files_.load.openSamplerProject = [this](std::string_view path) {
+        samplerLink_->openSamplerProject(path);
+    };
+}
+
+// The bus's requests, once the main window is there to serve them.
+void ProgramShell::serveDesktop() {
+    if (options_.registration == nullptr) return;
+    options_.registration->serve(DesktopRequests{
+        [this] { bringToFront(); },
+        [this](const std::string& path) { openDocument(path); },
+        [this] {
+            if (!quitFlag_) askQuit(text::kReallyQuitForced, text::kYesNo);
+        },
+        [this] { quit(); }});
+}
+
+void ProgramShell::bringToFront() {
+    if (!mainWindow_) return;
+    if (mainWindow_->isMinimized()) mainWindow_->showNormal();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+    if (!tools_) return;
+    for (QWidget* window : {static_cast<QWidget*>(tools_->editor()), tools_->window(code::kMixer)}) {
+        if (window == nullptr) continue;
+        if (window->isMinimized()) window->showNormal();
+        window->raise();
     }
 }
 
@@ -211,6 +259,19 @@ void ProgramShell::openDroppedFile(const std::string& path) {
         case UnsavedAnswer::Stop:
             return;
     }
+    loadDocument(path);
+}
+
+// A file handed over by the desktop or a second start opens without the
+// "really open" question, but unsaved changes are still asked about: the
+// hand-over must not throw the song in memory away.
+void ProgramShell::openDocument(const std::string& path) {
+    requester_.setParent(mainWindow_.get());
+    if (askAboutUnsavedChanges(files_) == UnsavedAnswer::Stop) return;
+    loadDocument(path);
+}
+
+void ProgramShell::loadDocument(const std::string& path) {
     setBusy(true);
     if (songFormatByContent(path) == SongFormat::Midi) {
         if (project_.playerRunning()) stopPlayback(project_, services_.links());
@@ -305,6 +366,8 @@ void ProgramShell::openMainWindowNow() {
     mainWindow_->activateWindow();
     mainWindow_->raise();
     title_.reset();
+    notices_.release(mainWindow_.get());
+    serveDesktop();
     Q_EMIT mainWindowOpened();
 }
 
@@ -492,6 +555,9 @@ QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
     links.positionDisplaysChanged = [this] {
         if (mainWindow_) mainWindow_->refreshPosition();
     };
+    links.openSamplerProject = [this](const std::string& path) {
+        if (samplerLink_ && !shutDown_) samplerLink_->openSamplerProject(path);
+    };
     return new ProjectSettingsWindow(project_, positions_, std::move(links), above);
 }
 
@@ -519,6 +585,7 @@ void ProgramShell::applyEnvironment(bool screenChanged) {
     if (!mainWindow_) return;
     mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
+    setGestureModifier(gestureModifierOf(settings_));
     // A new interval counts from now; without a session (autosave was off at
     // start) copies begin with the next start.
     if (autosaveTimer_ != nullptr) {

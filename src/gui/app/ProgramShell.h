@@ -11,6 +11,7 @@
 #include "catalog/Catalog.h"
 #include "files/AutosaveSession.h"
 #include "files/ProjectCommands.h"
+#include "gui/app/NoticeBoard.h"
 #include "gui/app/QtFileRequester.h"
 #include "gui/app/QtRequester.h"
 #include "gui/app/ShellCommands.h"
@@ -36,7 +37,10 @@ class MidiRouter;
 namespace trelvo::gui {
 
 class CoreTransportCommands;
+class DBusSamplerBus;
+class DesktopRegistration;
 class MainWindow;
+class SamplerLink;
 class StudioWindows;
 class TitleWindow;
 class ToolWindows;
@@ -49,6 +53,9 @@ struct ShellOptions {
     // How long the title shows at least, from the opening of the MIDI
     // services.
     std::chrono::milliseconds titleTime{2000};
+    // The program on the session bus, owned by the caller; none runs the
+    // program unregistered, without the sampler link.
+    DesktopRegistration* registration = nullptr;
 };
 
 // The program: brings the services up in their order around one project,
@@ -73,9 +80,17 @@ public:
     QWidget* titleWindow() const;
     MidiServices& services() { return services_; }
     QtRequester& requester() { return requester_; }
+    // Messages that need no answer; held until the main window opens.
+    NoticeBoard& notices() { return notices_; }
     WindowPositions& windowPositions() { return positions_; }
     const EnvironmentSettings& settings() const { return settings_; }
     ShellCommandContext& commands() { return commands_; }
+
+    // The sampler link; none without a session bus.
+    SamplerLink* samplerLink() const { return samplerLink_.get(); }
+    // What the desktop's bring-to-front asks: the main window raised and
+    // active, and the editor and mixer above it when open.
+    void bringToFront();
 
     // The quit question; the loop ends on Yes.
     void askQuit(int question, int buttons) override;
@@ -114,6 +129,12 @@ private:
     void openMidi();
     void openStartFile();
     void openDroppedFile(const std::string& path);
+    // A file from the desktop or a second start: no "really open" question.
+    void openDocument(const std::string& path);
+    // Loads a project, or imports a Standard MIDI File by its content.
+    void loadDocument(const std::string& path);
+    void linkSampler();
+    void serveDesktop();
     void importSong(const std::filesystem::path& file);
     void connectArrange();
     void placeMainWindow();
@@ -129,6 +150,7 @@ private:
     std::unique_ptr<ScopedCatalog> catalog_;
     MonotonicClock clock_;
     QtRequester requester_;
+    NoticeBoard notices_{requester_};
     QtFileRequester fileRequester_;
     ShellObserver observer_;
     Project project_;
@@ -143,6 +165,8 @@ private:
     std::unique_ptr<CoreTransportCommands> transport_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<ToolWindows> tools_;
+    std::unique_ptr<DBusSamplerBus> samplerBus_;
+    std::unique_ptr<SamplerLink> samplerLink_;
     std::unique_ptr<StudioWindows> studio_;
     QSocketNotifier* positionNotifier_ = nullptr;
     QSocketNotifier* sysexNotifier_ = nullptr;

@@ -13,5 +13,6 @@ inline constexpr int kQuitButtons = 78;
 inline constexpr int kReallySendSysEx = 80;
 inline constexpr int kMessageTitle = 184;
 inline constexpr int kOkay = 185;
+inline constexpr int kUnknownGestureKey = 449;
 
 }  // namespace trelvo::gui::text

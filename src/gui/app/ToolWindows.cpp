@@ -119,7 +119,8 @@ void ToolWindows::open(int commandCode, QWidget* above) {
         tool->move(box.left, box.top);
         tool->resize(box.width, box.height);
     } else {
-        tool->move(box.left, std::max<int>(box.top, 0));
+        const QRect main = above != nullptr ? above->frameGeometry() : QRect();
+        tool->move(slot == WindowSlot::Mixer ? mixerDefaultPlace(main) : dialogDefaultPlace(box, main));
     }
     open_[commandCode] = std::move(entry);
     watchKeys(*tool);

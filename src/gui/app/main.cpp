@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "gui/app/CommandLine.h"
+#include "gui/app/DesktopRegistration.h"
 #include "gui/app/ProgramShell.h"
 
 namespace {
@@ -44,11 +45,21 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+
+    // One Trelvo per session: a second start hands its file to the first.
+    DesktopRegistration registration;
+    if (!line.newInstance &&
+        registration.claim() == DesktopRegistration::Claim::TakenByAnother) {
+        if (handOverToRunningInstance(registration.connection(), line.file)) return 0;
+        std::cerr << "trelvo: the running Trelvo does not answer; starting another one\n";
+    }
 
     trelvo::EnvironmentLookup environment = trelvo::processEnvironment();
     ShellOptions options{trelvo::ProgramPaths::fromEnvironment(
                              line.progdir, environment, trelvo::ProgramPaths::runningExecutable()),
                          environment, line.file, line.midiBackend};
+    options.registration = &registration;
     ProgramShell shell(std::move(options));
     shell.start();
     QApplication::exec();

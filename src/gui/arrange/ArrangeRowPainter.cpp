@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "catalog/Catalog.h"
+#include "gui/draw/DeviceImage.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "gui/arrange/RowRaster.h"
@@ -32,7 +33,8 @@ QString qtext(const Name& name) { return QString::fromUtf8(name.c_str(), static_
 class PixelPlot {
 public:
     PixelPlot(QImage& image, QRgb color)
-        : bits_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()), height_(image.height()), color_(color) {}
+        : bits_(image.bits()), stride_(image.bytesPerLine()), grid_(image),
+          width_(grid_.logicalWidth()), height_(grid_.logicalHeight()), color_(color) {}
     void dot(int x, int y, int size) {
         for (int dy = 0; dy < size; ++dy)
             for (int dx = 0; dx < size; ++dx) put(x + dx, y - dy);
@@ -42,12 +44,19 @@ public:
     }
 
 private:
+    // A logical pixel: one device pixel at ratio 1, a square of them above.
     void put(int x, int y) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        reinterpret_cast<QRgb*>(bits_ + y * stride_)[x] = color_;
+        const int right = std::min(grid_.end(x), grid_.deviceWidth());
+        const int bottom = std::min(grid_.end(y), grid_.deviceHeight());
+        for (int row = grid_.first(y); row < bottom; ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits_ + row * stride_);
+            for (int column = grid_.first(x); column < right; ++column) line[column] = color_;
+        }
     }
     uchar* bits_;
     qsizetype stride_;
+    DeviceGrid grid_;
     int width_;
     int height_;
     QRgb color_;
@@ -57,7 +66,7 @@ void paintPreview(QImage& image, const ArrangeLayout& layout, const Sequence& se
                   int boxRight, int height) {
     const int left = layout.trackAreaLeft();
     const int first = std::max(boxLeft + 1, 0);
-    const int last = std::min(boxRight - 1, image.width() - 1);
+    const int last = std::min(boxRight - 1, logicalSize(image).width() - 1);
     if (first > last) return;
     const Tick viewStart = layout.xToTick(first + left) - kTicksPerBeat;
     const int bottom = height - 3;
@@ -132,8 +141,9 @@ void paintSequences(QPainter& painter, QImage& image, const Project& project,
                     const ArrangeLayout& layout, int track, bool automation, int background,
                     TextStamps& text, PixelRange range) {
     const Track& t = project.track(track);
-    const int width = image.width();
-    const int height = image.height();
+    const QSize logical = logicalSize(image);
+    const int width = logical.width();
+    const int height = logical.height();
     const int channelPen = PenTable::channelPen(t.hasFixedChannel() ? t.channel.load() : -1);
     const std::vector<Box> boxes = visibleBoxes(project, layout, track, width);
     range = wholeBoxes(boxes, range);
@@ -264,8 +274,9 @@ bool paintTrackRow(QImage& image, const Project& project, const ArrangeLayout& l
                    TextStamps& text, std::optional<PixelRange> range) {
     QPainter painter(&image);
     prepareGuiPainter(painter);
-    const int width = image.width();
-    const int height = image.height();
+    const QSize logical = logicalSize(image);
+    const int width = logical.width();
+    const int height = logical.height();
     const bool exists = track <= project.lastTrack();
     CurveAddress curve{};
     bool automation = false;
@@ -293,9 +304,9 @@ void paintTrackHeader(QImage& image, const Project& project, int track, const He
     QPainter painter(&image);
     prepareGuiPainter(painter);
     const int c = project.view.nameColumnWidth;
-    const int height = image.height();
+    const int height = logicalSize(image).height();
     const int bottom = height - 1;
-    painter.fillRect(image.rect(), PenTable::standard().color(pens::kGrey));
+    painter.fillRect(QRect(QPoint(0, 0), logicalSize(image)), PenTable::standard().color(pens::kGrey));
     if (track > project.lastTrack()) {
         raisedBox(painter, pens::kGrey, 0, 2, 0, c, bottom);
         return;

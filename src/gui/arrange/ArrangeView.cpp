@@ -1,10 +1,12 @@
 #include "gui/arrange/ArrangeView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,11 +14,15 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "gui/arrange/ArrangeFollow.h"
 #include "gui/arrange/ArrangeRulerPainter.h"
 #include "gui/draw/ImageLibrary.h"
+#include "gui/draw/CatalogText.h"
+#include "gui/draw/DeviceImage.h"
+#include "gui/draw/GestureKeys.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "gui/widgets/PositionDisplays.h"
@@ -29,10 +35,18 @@ namespace {
 
 constexpr int kTopHeight = kRulerTop + 16;  // marker lanes and both rulers
 
+// The catalog texts of the controls' tooltips.
+constexpr int kBeatsTip = 441;
+constexpr int kTracksTip = 442;
+constexpr int kZoomTip = 443;
+constexpr int kTrackHeightTip = 444;
+constexpr int kTextMarkersTip = 445;
+constexpr int kOverviewTip = 448;
+
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
-            .alt = (m & Qt::AltModifier) != 0,
-            .control = (m & Qt::ControlModifier) != 0};
+            .alt = gestureAltHeld(m),
+            .control = gestureControlHeld(m)};
 }
 
 // Qt's raster engine hands fills of 64 lines and more to its thread pool,
@@ -60,16 +74,21 @@ ArrangeView::ArrangeView(Project& project, QWidget* parent)
 
     horizontal_ = new QScrollBar(Qt::Horizontal, this);
     horizontal_->setAccessibleName(QStringLiteral("Beats"));
+    horizontal_->setToolTip(catalogQString(kBeatsTip));
     vertical_ = new QScrollBar(Qt::Vertical, this);
     vertical_->setAccessibleName(QStringLiteral("Tracks"));
+    vertical_->setToolTip(catalogQString(kTracksTip));
     zoom_ = new QSlider(Qt::Horizontal, this);
     zoom_->setAccessibleName(QStringLiteral("Zoom"));
+    zoom_->setToolTip(catalogQString(kZoomTip));
     zoom_->setRange(kMinZoom, kMaxZoom);
     height_ = new QSlider(Qt::Vertical, this);
     height_->setAccessibleName(QStringLiteral("Track height"));
+    height_->setToolTip(catalogQString(kTrackHeightTip));
     height_->setRange(kMinTrackHeight, kMaxTrackHeight);
     chooser_ = new QToolButton(this);
     chooser_->setAccessibleName(QStringLiteral("Text markers"));
+    chooser_->setToolTip(catalogQString(kTextMarkersTip));
     chooser_->setText(QStringLiteral("▾"));
     chooser_->setAutoRaise(true);
 
@@ -307,12 +326,13 @@ const QImage& ArrangeView::rowImage(int track) {
         cache.track = track;
         cache.rowValid = cache.headerValid = false;
     }
-    if (cache.rowValid && cache.row.size() == size && cache.left != left) {
+    const qreal ratio = devicePixelRatioF();
+    if (cache.rowValid && fitsDevice(cache.row, size, ratio) && cache.left != left) {
         if (!shiftRow(cache, l)) cache.rowValid = false;
         cache.left = left;
     }
-    if (!cache.rowValid || cache.row.size() != size) {
-        if (cache.row.size() != size) cache.row = QImage(size, QImage::Format_RGB32);
+    if (!cache.rowValid || !fitsDevice(cache.row, size, ratio)) {
+        if (!fitsDevice(cache.row, size, ratio)) cache.row = makeDeviceImage(size, ratio, QImage::Format_RGB32);
         paintTrackRow(cache.row, project_, l, track, text_);
         cache.rowValid = true;
         cache.left = left;
@@ -329,15 +349,19 @@ bool ArrangeView::shiftRow(RowCache& cache, const ArrangeLayout& l) {
     const Tick beats = (cache.left - project_.view.arrangeLeftTick) / kTicksPerBeat;
     if ((beats * zoom) % 4 != 0) return false;
     const std::int64_t shift = std::int64_t{beats} * zoom / 4;
-    const int width = cache.row.width();
+    const int width = logicalSize(cache.row).width();
     if (shift == 0) return true;
     if (shift >= width / 2 || shift <= -width / 2) return false;
+    // Whole device pixels only: at a fractional ratio the row is painted anew.
+    const qreal ratio = cache.row.devicePixelRatio();
+    if (ratio != std::floor(ratio)) return false;
     const int d = static_cast<int>(shift);
-    const std::size_t moved = static_cast<std::size_t>(width - std::abs(d)) * sizeof(QRgb);
+    const int deviceShift = d * static_cast<int>(ratio);
+    const std::size_t moved = static_cast<std::size_t>(cache.row.width() - std::abs(deviceShift)) * sizeof(QRgb);
     uchar* bits = cache.row.bits();
     for (int y = 0; y < cache.row.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * cache.row.bytesPerLine());
-        std::memmove(line + std::max(0, d), line + std::max(0, -d), moved);
+        std::memmove(line + std::max(0, deviceShift), line + std::max(0, -deviceShift), moved);
     }
     const PixelRange fresh = d > 0 ? PixelRange{0, d - 1} : PixelRange{width + d, width - 1};
     if (!paintTrackRow(cache.row, project_, l, cache.track, text_, fresh)) return false;
@@ -353,8 +377,9 @@ const QImage& ArrangeView::headerImage(int track) {
         cache.track = track;
         cache.rowValid = cache.headerValid = false;
     }
-    if (!cache.headerValid || cache.header.size() != size) {
-        if (cache.header.size() != size) cache.header = QImage(size, QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    if (!cache.headerValid || !fitsDevice(cache.header, size, ratio)) {
+        if (!fitsDevice(cache.header, size, ratio)) cache.header = makeDeviceImage(size, ratio, QImage::Format_RGB32);
         paintTrackHeader(cache.header, project_, track, images_, text_);
         cache.headerValid = true;
     }
@@ -363,8 +388,9 @@ const QImage& ArrangeView::headerImage(int track) {
 
 void ArrangeView::paintTop(QPainter& painter) {
     const QSize size(width(), kTopHeight);
-    if (!topValid_ || top_.size() != size) {
-        if (top_.size() != size) top_ = QImage(size, QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    if (!topValid_ || !fitsDevice(top_, size, ratio)) {
+        if (!fitsDevice(top_, size, ratio)) top_ = makeDeviceImage(size, ratio, QImage::Format_RGB32);
         QPainter p(&top_);
         prepareGuiPainter(p);
         const ArrangeLayout l = layout();
@@ -374,11 +400,27 @@ void ArrangeView::paintTop(QPainter& painter) {
         paintBarRuler(p, project_, l, text_);
         topValid_ = true;
     }
-    for (int y = 0; y < top_.height(); y += kBandLines)
-        painter.drawImage(QPoint(0, y), top_, QRect(0, y, top_.width(), std::min(kBandLines, top_.height() - y)));
+    const DeviceGrid grid(top_);
+    for (int y = 0; y < grid.logicalHeight(); y += kBandLines) {
+        const int bottom = std::min(grid.end(std::min(y + kBandLines, grid.logicalHeight()) - 1), top_.height());
+        painter.drawImage(QPoint(0, y), top_, QRect(0, grid.first(y), top_.width(), bottom - grid.first(y)));
+    }
 }
 
 // --- Painting -----------------------------------------------------------------------
+
+bool ArrangeView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QRect overview = layout().overviewRect();
+    if (overview.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), catalogQString(kOverviewTip), this, overview);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
 
 // Painting only reads the view state: the caches follow what it says.
 void ArrangeView::paintEvent(QPaintEvent* event) {
@@ -425,8 +467,10 @@ void ArrangeView::paintEvent(QPaintEvent* event) {
     }
     if (dirty.intersects(l.overviewRect())) {
         const QSize size = l.overviewRect().size();
-        if (!overviewValid_ || overview_.size() != size) {
-            if (overview_.size() != size) overview_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        const qreal ratio = devicePixelRatioF();
+        if (!overviewValid_ || !fitsDevice(overview_, size, ratio)) {
+            if (!fitsDevice(overview_, size, ratio))
+                overview_ = makeDeviceImage(size, ratio, QImage::Format_ARGB32_Premultiplied);
             overview_.fill(Qt::transparent);
             QPainter p(&overview_);
             prepareGuiPainter(p);
@@ -472,14 +516,21 @@ void ArrangeView::paintCursors(QPainter& painter) {
 void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std::uint16_t pattern) {
     const ArrangeLayout l = layout();
     const trelvo::ArrangeViewState& view = project_.view;
+    // Coordinates are logical; the copy holds the source's device pixels.
     auto invert = [&](const QImage& source, int sourceX, int sourceY, int lines, int y) {
         if (lines <= 0) return;
-        QImage column = source.copy(sourceX, sourceY, columns, lines);
+        const DeviceGrid grid(source);
+        const int left = grid.first(sourceX);
+        const int top = grid.first(sourceY);
+        QImage column = source.copy(left, top, grid.end(sourceX + columns - 1) - left,
+                                    grid.end(sourceY + lines - 1) - top);
         for (int i = 0; i < lines; ++i) {
             // The pattern's top bit belongs to the top of the bar ruler.
             if ((pattern & (0x8000u >> ((y + i - kRulerTop) % 16))) == 0) continue;
-            QRgb* pixels = reinterpret_cast<QRgb*>(column.scanLine(i));
-            for (int c = 0; c < columns; ++c) pixels[c] ^= 0x00ffffff;
+            for (int row = grid.first(sourceY + i) - top; row < grid.end(sourceY + i) - top && row < column.height(); ++row) {
+                QRgb* pixels = reinterpret_cast<QRgb*>(column.scanLine(row));
+                for (int c = 0; c < column.width(); ++c) pixels[c] ^= 0x00ffffff;
+            }
         }
         painter.drawImage(x, y, column);
     };
@@ -487,11 +538,12 @@ void ArrangeView::paintInvertedColumn(QPainter& painter, int x, int columns, std
     invert(top_, x, kRulerTop, kTopHeight - kRulerTop, kRulerTop);
     // The gap between the bar ruler and the first row.
     const QImage gap = [&] {
-        QImage image(columns, kRowsTop - kTopHeight, QImage::Format_RGB32);
+        QImage image = makeDeviceImage(QSize(columns, kRowsTop - kTopHeight), devicePixelRatioF(),
+                                       QImage::Format_RGB32);
         image.fill(PenTable::standard().color(pens::kGrey));
         return image;
     }();
-    invert(gap, 0, 0, gap.height(), kTopHeight);
+    invert(gap, 0, 0, kRowsTop - kTopHeight, kTopHeight);
     const int visible = l.visibleTracks();
     for (int slot = 0; slot < visible; ++slot) {
         const int track = view.firstVisibleTrack + slot;
@@ -581,7 +633,7 @@ void ArrangeView::wheelEvent(QWheelEvent* event) {
     int h = -steps.x();
     int v = -steps.y();
     bool swap = wheelSwap_;
-    if (event->modifiers() & Qt::AltModifier) swap = !swap;
+    if (gestureAltHeld(event->modifiers())) swap = !swap;
     // Qt may already have turned an Alt + vertical turn into a horizontal
     // one: take that back, so that Alt inverts the setting exactly once.
     if ((event->modifiers() & Qt::AltModifier) && steps.y() == 0 && steps.x() != 0) std::swap(h, v);

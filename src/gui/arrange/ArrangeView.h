@@ -97,6 +97,8 @@ Q_SIGNALS:
     void locateRequested(trelvo::Tick position);
 
 protected:
+    // The overview's tooltip; the other controls are widgets with their own.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "gui/draw/DeviceImage.h"
 #include "gui/draw/PenTable.h"
 
 namespace trelvo::gui {
@@ -14,11 +15,13 @@ namespace trelvo::gui {
 // pixels), clipped to it. They cover the same pixels as the drawing layer's
 // fillRect, raisedBox and sunkenBox with a plain fill: a row at the narrowest
 // zoom holds hundreds of boxes, and a painter call for each edge would cost
-// more than the rest of the repaint.
+// more than the rest of the repaint. Coordinates are logical; an image made
+// at a device pixel ratio gets each logical pixel's device pixels.
 class RowRaster {
 public:
     explicit RowRaster(QImage& image)
-        : bits_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()), height_(image.height()) {
+        : bits_(image.bits()), stride_(image.bytesPerLine()), grid_(image),
+          width_(grid_.logicalWidth()), height_(grid_.logicalHeight()) {
         const PenTable& pens = PenTable::standard();
         for (int pen = 0; pen < PenTable::kPenCount; ++pen)
             colors_[static_cast<std::size_t>(pen)] = pens.color(pen).rgb();
@@ -30,6 +33,10 @@ public:
         x2 = std::min(x2, width_ - 1);
         y2 = std::min(y2, height_ - 1);
         if (x2 < x1 || y2 < y1) return;
+        x1 = grid_.first(x1);
+        y1 = grid_.first(y1);
+        x2 = std::min(grid_.end(x2), grid_.deviceWidth()) - 1;
+        y2 = std::min(grid_.end(y2), grid_.deviceHeight()) - 1;
         const QRgb color = colors_[static_cast<std::size_t>(std::clamp(pen, 0, PenTable::kPenCount - 1))];
         const std::size_t count = static_cast<std::size_t>(x2 - x1 + 1);
         QRgb* first = reinterpret_cast<QRgb*>(bits_ + y1 * stride_) + x1;
@@ -67,6 +74,7 @@ private:
     // Taken once: every scanLine() call would check whether the image is shared.
     uchar* bits_;
     qsizetype stride_;
+    DeviceGrid grid_;
     int width_;
     int height_;
     std::array<QRgb, PenTable::kPenCount> colors_{};

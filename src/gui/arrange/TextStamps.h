@@ -29,11 +29,14 @@ private:
         std::vector<int> ends;  // the advance of each prefix: ends[i] for i + 1 characters
         int ascent = 0;
     };
-    const Stamp& stamp(int pen, const QString& text, bool bold);
+    const Stamp& stamp(int pen, const QString& text, bool bold, qreal ratio);
 
     // Bounded: texts that come and go (times, positions) never pile up.
     static constexpr int kMaxStamps = 1024;
     QHash<QString, Stamp> stamps_;
+    // The device pixel ratio the stamps are made at: that of the surface
+    // they are drawn on, so that text is as sharp as the screen allows.
+    qreal ratio_ = 1.0;
 };
 
 }  // namespace trelvo::gui

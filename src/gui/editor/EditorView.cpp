@@ -13,6 +13,7 @@
 #include "editing/EditorSession.h"
 #include "editing/NoteMarking.h"
 #include "gui/draw/DrawingPrimitives.h"
+#include "gui/draw/GestureKeys.h"
 #include "gui/draw/PenTable.h"
 #include "gui/editor/EditorPainter.h"
 #include "gui/editor/EditorTexts.h"
@@ -29,8 +30,8 @@ constexpr const char* kLengthLabels[kLengthButtons] = {"1/1", "1/2", "1/4", "1/8
 
 EditorModifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
-            .alt = (m & Qt::AltModifier) != 0,
-            .control = (m & Qt::ControlModifier) != 0};
+            .alt = gestureAltHeld(m),
+            .control = gestureControlHeld(m)};
 }
 
 QPushButton* pushButton(QWidget* parent, const QString& label, bool checkable) {

@@ -9,6 +9,7 @@
 
 #include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
+#include "gui/draw/GestureKeys.h"
 #include "gui/draw/PenTable.h"
 #include "project/MixerCommands.h"
 #include "project/Project.h"
@@ -27,8 +28,8 @@ constexpr int kStripsRoomFirst = 4;
 
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
-            .alt = (m & Qt::AltModifier) != 0,
-            .control = (m & Qt::ControlModifier) != 0};
+            .alt = gestureAltHeld(m),
+            .control = gestureControlHeld(m)};
 }
 
 }  // namespace

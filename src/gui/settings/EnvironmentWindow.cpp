@@ -24,6 +24,7 @@
 #include "gui/settings/FileField.h"
 #include "gui/settings/SettingsWindowBox.h"
 #include "platform/ui/Requester.h"
+#include "settings/GestureModifier.h"
 #include "settings/SettingLimits.h"
 
 namespace trelvo::gui {
@@ -56,6 +57,7 @@ constexpr int kSysExBufferText = 278;
 constexpr int kSystemText = 279;
 constexpr int kMouseWheelsText = 287;
 constexpr int kWheelSwapText = 288;
+constexpr int kGestureKeyText = 450;
 constexpr int kMidiInputText = 347;
 constexpr int kBuiltInSynthText = 348;
 constexpr int kSoundFontText = 349;
@@ -212,11 +214,19 @@ QWidget* EnvironmentWindow::controlPage() {
     autosave_ = numberField(page, 0, 65535, "autosave");
     auto* autosave = new QFormLayout;
     autosave->addRow(catalogQString(kAutosaveText), autosave_);
+    // The key names stay as the keyboard shows them.
+    gestureKey_ = new QComboBox(page);
+    gestureKey_->setObjectName(QStringLiteral("gestureModifier"));
+    for (const char* key : {"Alt", "Super", "Ctrl+Alt"}) gestureKey_->addItem(QString::fromLatin1(key));
+    auto* gestureLabel = new QLabel(catalogQString(kGestureKeyText), page);
+    gestureLabel->setBuddy(gestureKey_);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(catalogQString(kTransportKeysText), page));
     layout->addWidget(keyboard_);
     layout->addWidget(frame(page, catalogQString(kMouseWheelsText), wheels));
     layout->addLayout(autosave);
+    layout->addWidget(gestureLabel);
+    layout->addWidget(gestureKey_);
     layout->addStretch(1);
     return page;
 }
@@ -268,6 +278,7 @@ void EnvironmentWindow::fill() {
     keyboard_->setCurrentIndex(transportKeyLayoutOf(s) == TransportKeyLayout::Keypad ? 0 : 1);
     wheelSwap_->setChecked(s.mouse_wheel_swap != 0);
     autosave_->setValue(s.autosave_interval);
+    gestureKey_->setCurrentIndex(static_cast<int>(gestureModifierOf(s)));
     playerPriority_->setValue(s.player_priority);
     thruPriority_->setValue(s.thru_priority);
     sysexBuffer_->setValue(s.sysex_buffer_size);
@@ -305,6 +316,10 @@ EnvironmentSettings EnvironmentWindow::shownValues() const {
     s.keyboard_type = static_cast<std::uint8_t>(keyboard_->currentIndex() == 0 ? 0 : 1);
     s.mouse_wheel_swap = wheelSwap_->isChecked() ? 1 : 0;
     s.autosave_interval = static_cast<std::uint16_t>(autosave_->value());
+    // A value the file had that is none of the three stays until one is chosen.
+    if (gestureKey_->currentIndex() != static_cast<int>(gestureModifierOf(settings_)) ||
+        parseGestureModifier(s.gesture_modifier))
+        s.gesture_modifier = gestureKey_->currentText().toStdString();
     s.player_priority = static_cast<std::int8_t>(playerPriority_->value());
     s.thru_priority = static_cast<std::int8_t>(thruPriority_->value());
     s.sysex_buffer_size = static_cast<std::uint16_t>(sysexBuffer_->value());

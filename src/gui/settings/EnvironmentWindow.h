@@ -78,6 +78,7 @@ public:
     QComboBox* keyboardChooser() const { return keyboard_; }
     QCheckBox* wheelSwapBox() const { return wheelSwap_; }
     QSpinBox* autosaveField() const { return autosave_; }
+    QComboBox* gestureKeyChooser() const { return gestureKey_; }
     QSpinBox* playerPriorityField() const { return playerPriority_; }
     QSpinBox* thruPriorityField() const { return thruPriority_; }
     QSpinBox* sysexBufferField() const { return sysexBuffer_; }
@@ -121,6 +122,7 @@ private:
     QComboBox* keyboard_ = nullptr;
     QCheckBox* wheelSwap_ = nullptr;
     QSpinBox* autosave_ = nullptr;
+    QComboBox* gestureKey_ = nullptr;
     QSpinBox* playerPriority_ = nullptr;
     QSpinBox* thruPriority_ = nullptr;
     QSpinBox* sysexBuffer_ = nullptr;

@@ -25,6 +25,8 @@ struct ProjectSettingsLinks {
     std::function<void(bool namesChanged)> relinkPorts;
     // The frame rate or the SMPTE start changed what the displays show.
     std::function<void()> positionDisplaysChanged;
+    // Another sampler project was chosen: the sampler is asked to open it.
+    std::function<void(const std::string& path)> openSamplerProject;
     // Opens the channel and port popup; the answer comes when it is committed
     // with another choice, never for Escape (the program's popup asker).
     std::function<void(QPoint, ChannelChoice, const QStringList&, std::function<void(ChannelChoice)>)>

@@ -76,7 +76,10 @@ void ProjectSettingsWindow::refill() {
 void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
-        project_.samplerProjectPath.assign(ports_->samplerProjectField()->text().toStdString());
+        const std::string sampler = ports_->samplerProjectField()->text().toStdString();
+        const bool samplerChosen = sampler != project_.samplerProjectPath.c_str();
+        project_.samplerProjectPath.assign(sampler);
+        if (samplerChosen && links_.openSamplerProject) links_.openSamplerProject(project_.samplerProjectPath.c_str());
         if (links_.relinkPorts) links_.relinkPorts(portNames(project_) != namesAtOpening_);
         history_->finish();
         positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/InfoPanelContent.h"
@@ -14,6 +15,7 @@ namespace trelvo::gui {
 
 namespace {
 
+constexpr int kInfoPanelTip = 447;  // the tooltip
 constexpr int kSectionX[kInfoSections] = {3, 147, 297, 447};
 constexpr int kFirstBaseline = 13;
 constexpr int kLineHeight = 12;
@@ -24,6 +26,7 @@ constexpr int kSubColumn = 22;
 InfoPanel::InfoPanel(Project& project, PopupAsker& ask, QWidget* parent)
     : QWidget(parent), project_(project), ask_(ask) {
     setAccessibleName(QStringLiteral("Info panel"));
+    setToolTip(catalogQString(kInfoPanelTip));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kSize);
 }

@@ -4,6 +4,7 @@
 
 #include <QSignalBlocker>
 
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/ImageLibrary.h"
 #include "gui/draw/PenTable.h"
 #include "gui/transport/ImageButton.h"
@@ -24,20 +25,21 @@ struct ButtonPlace {
     int width;
     ButtonImage image;
     bool toggle;
+    int tip;  // catalog number of the tooltip
 };
 
 constexpr std::array<ButtonPlace, 11> kButtons = {{
-    {TransportButton::Prev, 6, 27, ButtonImage::Prev, false},
-    {TransportButton::Next, 36, 27, ButtonImage::Next, false},
-    {TransportButton::Stop, 76, 40, ButtonImage::Stop, false},
-    {TransportButton::Play, 120, 40, ButtonImage::Play, false},
-    {TransportButton::Rec, 164, 40, ButtonImage::Rec, false},
-    {TransportButton::MRec, 222, 27, ButtonImage::MRec, true},
-    {TransportButton::MPlay, 252, 27, ButtonImage::MPlay, true},
-    {TransportButton::Loop, 282, 27, ButtonImage::Loop, true},
-    {TransportButton::Follow, 312, 27, ButtonImage::Follow, true},
-    {TransportButton::Thru, 342, 27, ButtonImage::Thru, true},
-    {TransportButton::Sync, 372, 27, ButtonImage::Sync, true},
+    {TransportButton::Prev, 6, 27, ButtonImage::Prev, false, 430},
+    {TransportButton::Next, 36, 27, ButtonImage::Next, false, 431},
+    {TransportButton::Stop, 76, 40, ButtonImage::Stop, false, 432},
+    {TransportButton::Play, 120, 40, ButtonImage::Play, false, 433},
+    {TransportButton::Rec, 164, 40, ButtonImage::Rec, false, 434},
+    {TransportButton::MRec, 222, 27, ButtonImage::MRec, true, 435},
+    {TransportButton::MPlay, 252, 27, ButtonImage::MPlay, true, 436},
+    {TransportButton::Loop, 282, 27, ButtonImage::Loop, true, 437},
+    {TransportButton::Follow, 312, 27, ButtonImage::Follow, true, 438},
+    {TransportButton::Thru, 342, 27, ButtonImage::Thru, true, 439},
+    {TransportButton::Sync, 372, 27, ButtonImage::Sync, true, 440},
 }};
 
 std::size_t slot(TransportButton button) {
@@ -58,6 +60,9 @@ TransportBar::TransportBar(Project& project, TransportCommands& commands,
     for (const ButtonPlace& place : kButtons) {
         auto* button = new ImageButton(images, place.image, this);
         button->setGeometry(buttonBox(place.id));
+        const QString tip = catalogQString(place.tip);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
         const TransportButton id = place.id;
         if (place.toggle) {
             button->setCheckable(true);

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
 #include "gui/draw/PenTable.h"
 #include "model/PositionText.h"
@@ -15,6 +16,7 @@ namespace trelvo::gui {
 
 namespace {
 
+constexpr int kPositionTip = 446;  // the tooltip
 constexpr int kLeft = 2;
 constexpr int kRulerTop = 58;  // R, the top of the bar ruler
 
@@ -38,6 +40,7 @@ QString fromUtf8(std::string_view text) {
 PositionDisplays::PositionDisplays(const Project& project, QWidget* parent)
     : QWidget(parent), project_(project) {
     setAccessibleName(QStringLiteral("Song position"));
+    setToolTip(catalogQString(kPositionTip));
     setAttribute(Qt::WA_OpaquePaintEvent);
     followColumnWidth();
     refreshPosition();

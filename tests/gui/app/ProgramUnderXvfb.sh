@@ -59,7 +59,7 @@ await() {
 }
 shot() { import -window "$1" -crop 150x30+2+42 "$work/$2.png"; md5sum <"$work/$2.png"; }
 
-"$trelvo" "$work/work.trelvo" >"$work/trelvo.log" 2>&1 &
+"$trelvo" --new-instance "$work/work.trelvo" >"$work/trelvo.log" 2>&1 &
 pid=$!
 await '^Morvessa Trelvo$' >/dev/null || fail "no title window"
 xdotool search --onlyvisible --name '^Trelvo \[' >/dev/null 2>&1 && fail "main window before the title"

@@ -316,8 +316,13 @@ void ShellPartsTest::placement() {
 
     const QRect available(0, 24, 1280, 776);
     const QSize minimum(615, 240);
-    // Top -1 opens just below the desktop's top bar; sizes keep the minimum.
-    QCOMPARE(desktopMainBox({0, -1, 640, 480}, available, minimum), QRect(0, 24, 640, 480));
+    // Nothing stored: centred at two thirds of the area, at least 640 x 480.
+    QCOMPARE(desktopMainBox({0, -1, 640, 480}, QRect(0, 24, 1920, 1056), minimum),
+             QRect(320, 200, 1280, 704));
+    QCOMPARE(desktopMainBox({0, -1, 640, 480}, QRect(0, 0, 800, 600), minimum), QRect(80, 60, 640, 480));
+    // A top of -1 is no stored box, whatever the rest says; a stored box
+    // keeps at least the minimum.
+    QCOMPARE(desktopMainBox({5, -1, 700, 500}, available, minimum), QRect(213, 153, 853, 517));
     QCOMPARE(desktopMainBox({10, 100, 300, 100}, available, minimum), QRect(10, 100, 615, 240));
 }
 

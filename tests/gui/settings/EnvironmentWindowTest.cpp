@@ -178,6 +178,8 @@ private Q_SLOTS:
              [](EnvironmentSettings& s) { s.mouse_wheel_swap = 1; }, false},
             {"autosave off", [](EnvironmentWindow& w) { type(*w.autosaveField(), "0"); },
              [](EnvironmentSettings& s) { s.autosave_interval = 0; }, false},
+            {"gesture key", [](EnvironmentWindow& w) { w.gestureKeyChooser()->setCurrentIndex(2); },
+             [](EnvironmentSettings& s) { s.gesture_modifier = "Ctrl+Alt"; }, false},
             // Typed out of range, the numbers keep to their limits.
             {"player priority", [](EnvironmentWindow& w) { type(*w.playerPriorityField(), "-300"); },
              [](EnvironmentSettings& s) { s.player_priority = -128; }, false},

@@ -365,6 +365,7 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {411, "Nothing to redo"},
     {412, "Undo Steps"},
     {413, "Undo Memory (MB)"},
+    {414, "Change Transformers"},
     // Added here: the tooltips of the image buttons, switches, sliders and displays.
     {430, "Previous text marker"},
     {431, "Next text marker"},

@@ -23,6 +23,8 @@
 #include "editing/EditorSession.h"
 #include "project/Project.h"
 #include "project/StepRecording.h"
+#include "settings/EnvironmentConfig.h"
+#include "settings/SettingLimits.h"
 
 namespace trelvo::cli {
 
@@ -134,6 +136,9 @@ int runEditCommand(CliContext& context) {
         context.err << "trelvo-cli edit: cannot read \"" << in << "\"\n";
         return 1;
     }
+    EnvironmentSettings settings;
+    readEnvironmentConfig(settings, context.paths);
+    project.history.setLimits({undoStepsOf(settings), undoBytesOf(settings)});
     EditContext edit{project, editor, requester, context.out};
     for (const BoundLine& line : lines) {
         EditStatus status = line.command->needsEditor ? checkEditorOpen(edit) : EditStatus::done();

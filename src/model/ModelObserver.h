@@ -22,6 +22,7 @@ public:
     virtual void redrawFlaggedRows() {}               // the rows with a redraw request
     virtual void redrawInfoSongSection() {}
     virtual void redrawInfoTrackSection() {}
+    virtual void refreshTransformers() {}  // the transformer list was built anew
     virtual void redrawInfoSequenceSection() {}
     virtual void redrawScrollers() {}
     virtual void redrawMarkerLanes() {}

@@ -32,5 +32,6 @@ inline constexpr int kLabelChangeSequence = 406;
 inline constexpr int kLabelProjectSettings = 407;
 inline constexpr int kLabelRecord = 408;
 inline constexpr int kLabelSetLoopAroundSequences = 409;
+inline constexpr int kLabelChangeTransformers = 414;
 
 }  // namespace trelvo

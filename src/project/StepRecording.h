@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "project/SongStructureChange.h"
+#include "project/TransformerChanges.h"
 #include "project/ValueChanges.h"
 
 namespace trelvo {
@@ -17,7 +18,8 @@ inline constexpr unsigned kSequences = 1u << 0;  // tracks, sequence lists, sequ
 inline constexpr unsigned kSongValues = 1u << 1;  // song values, markers, port settings
 inline constexpr unsigned kMixer = 1u << 2;
 inline constexpr unsigned kAutomation = 1u << 3;
-inline constexpr unsigned kAll = kSequences | kSongValues | kMixer | kAutomation;
+inline constexpr unsigned kTransformers = 1u << 4;  // the controller transformer list
+inline constexpr unsigned kAll = kSequences | kSongValues | kMixer | kAutomation | kTransformers;
 }  // namespace facet
 
 // Records one command as one step of the project history:
@@ -54,6 +56,7 @@ private:
     SongValuesCapture values_;
     MixerCapture mixer_;
     AutomationCapture automation_;
+    TransformerCapture transformers_;
 };
 
 // A window whose every change acts on the project at once (the project

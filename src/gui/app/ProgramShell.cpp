@@ -586,6 +586,7 @@ void ProgramShell::applyEnvironment(bool screenChanged) {
     mainWindow_->setKeyboardLayout(static_cast<KeyboardLayout>(settings_.keyboard_type == 0 ? 0 : 1));
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     setGestureModifier(gestureModifierOf(settings_));
+    project_.history.setLimits({undoStepsOf(settings_), undoBytesOf(settings_)});
     // A new interval counts from now; without a session (autosave was off at
     // start) copies begin with the next start.
     if (autosaveTimer_ != nullptr) {

@@ -106,6 +106,10 @@ void ShellObserver::refreshAll() {
     if (studio_ != nullptr) studio_->refreshAll();
 }
 
+void ShellObserver::refreshTransformers() {
+    if (studio_ != nullptr) studio_->refreshTransformers();
+}
+
 void ShellObserver::stopPlayback() {
     if (hooks_.stopPlayback) hooks_.stopPlayback();
 }

@@ -57,6 +57,7 @@ public:
     void updateTitle() override;
     void historyChanged() override;
     void refreshAll() override;
+    void refreshTransformers() override;
     void stopPlayback() override;
     void enableStructureCommands(bool enabled) override;
     void showTransportState(bool playing, bool recording) override;

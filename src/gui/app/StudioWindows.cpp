@@ -84,6 +84,10 @@ void StudioWindows::refreshAll() {
     if (transformer_) transformer_->refreshList();
 }
 
+void StudioWindows::refreshTransformers() {
+    if (transformer_) transformer_->refreshList();
+}
+
 void StudioWindows::tracksChanged() {
     if (mixer_) mixer_->followTracks();
 }

@@ -50,6 +50,7 @@ public:
     void sysexReceived();
     // After a load, an import or New: every open window shows the project.
     void refreshAll();
+    void refreshTransformers();
     // Tracks were added, deleted or changed their port, channel or name.
     void tracksChanged();
 

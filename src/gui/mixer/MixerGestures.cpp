@@ -2,12 +2,21 @@
 
 #include <algorithm>
 
+#include "project/HistoryLabels.h"
 #include "project/MixerCommands.h"
 #include "project/Project.h"
 
 namespace trelvo::gui {
 
 void MixerGestures::press(const MixerLayout& layout, QPoint at, Modifiers modifiers) {
+    step_.reset();
+    step_.emplace(project_, kLabelChangeMixer, facet::kMixer);
+    pressPart(layout, at, modifiers);
+    // A press that began no drag (an Alt reset) is its own step.
+    if (drag_ == Drag::None) step_.reset();
+}
+
+void MixerGestures::pressPart(const MixerLayout& layout, QPoint at, Modifiers modifiers) {
     drag_ = Drag::None;
     hit_ = layout.hitTest(at);
     last_ = at;
@@ -69,6 +78,7 @@ int MixerGestures::volumeAt(QPoint at) const {
 void MixerGestures::move(const MixerLayout&, QPoint at) {
     if (!project_.mixer.hasStrip(hit_.strip)) {
         drag_ = Drag::None;
+        step_.reset();
         return;
     }
     switch (drag_) {
@@ -100,6 +110,11 @@ void MixerGestures::move(const MixerLayout&, QPoint at) {
 }
 
 void MixerGestures::release(const MixerLayout& layout, QPoint at, Modifiers modifiers) {
+    releasePart(layout, at, modifiers);
+    step_.reset();
+}
+
+void MixerGestures::releasePart(const MixerLayout& layout, QPoint at, Modifiers modifiers) {
     const Drag ended = drag_;
     drag_ = Drag::None;
     if (!project_.mixer.hasStrip(hit_.strip)) return;
@@ -126,6 +141,7 @@ void MixerGestures::release(const MixerLayout& layout, QPoint at, Modifiers modi
                 // The strips may have changed while the choice was open.
                 Mixer& mixer = project_.mixer;
                 if (!mixer.hasStrip(button.strip) || mixer.strip(button.strip) != strip) return;
+                StepRecording step(project_, kLabelChangeMixer, facet::kMixer);
                 mixer.setKnobController(button.strip, button.knob, chosen);
                 host_.redrawStrip(button.strip);
             });

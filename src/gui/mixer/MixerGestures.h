@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QPoint>
 
 #include "gui/arrange/ArrangeGestures.h"
 #include "gui/mixer/MixerLayout.h"
+#include "project/StepRecording.h"
 
 namespace trelvo {
 class Project;
@@ -35,7 +37,7 @@ protected:
 
 // What a press on a strip started, until its release. Every step goes
 // through the project's mixer commands, which store the value and send it at
-// once.
+// once; a gesture from press to release is one step of the project history.
 class MixerGestures {
 public:
     enum class Drag { None, Knob, KnobButton, Panorama, Volume, Mute };
@@ -52,6 +54,8 @@ public:
     MixerHit pressed() const { return drag_ == Drag::None ? MixerHit{} : hit_; }
 
 private:
+    void pressPart(const MixerLayout& layout, QPoint at, Modifiers modifiers);
+    void releasePart(const MixerLayout& layout, QPoint at, Modifiers modifiers);
     void pressVolume(QPoint at);
     int volumeAt(QPoint at) const;
     void releaseMute(Modifiers modifiers);
@@ -59,6 +63,7 @@ private:
     Project& project_;
     MixerHost& host_;
     Drag drag_ = Drag::None;
+    std::optional<StepRecording> step_;
     MixerHit hit_;
     QPoint last_;
     // The volume drag: the value and height it started from.

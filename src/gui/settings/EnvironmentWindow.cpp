@@ -63,6 +63,8 @@ constexpr int kBuiltInSynthText = 348;
 constexpr int kSoundFontText = 349;
 constexpr int kSoundFontFailedText = 354;
 constexpr int kAutosaveText = 355;
+constexpr int kUndoStepsText = 412;
+constexpr int kUndoMemoryText = 413;
 
 QString qtText(const std::string& text) {
     return QString::fromStdString(text);
@@ -214,6 +216,10 @@ QWidget* EnvironmentWindow::controlPage() {
     autosave_ = numberField(page, 0, 65535, "autosave");
     auto* autosave = new QFormLayout;
     autosave->addRow(catalogQString(kAutosaveText), autosave_);
+    undoSteps_ = numberField(page, 1, 65535, "undoSteps");
+    undoMemory_ = numberField(page, 1, 65535, "undoMemory");
+    autosave->addRow(catalogQString(kUndoStepsText), undoSteps_);
+    autosave->addRow(catalogQString(kUndoMemoryText), undoMemory_);
     // The key names stay as the keyboard shows them.
     gestureKey_ = new QComboBox(page);
     gestureKey_->setObjectName(QStringLiteral("gestureModifier"));
@@ -278,6 +284,8 @@ void EnvironmentWindow::fill() {
     keyboard_->setCurrentIndex(transportKeyLayoutOf(s) == TransportKeyLayout::Keypad ? 0 : 1);
     wheelSwap_->setChecked(s.mouse_wheel_swap != 0);
     autosave_->setValue(s.autosave_interval);
+    undoSteps_->setValue(s.undo_steps);
+    undoMemory_->setValue(s.undo_memory);
     gestureKey_->setCurrentIndex(static_cast<int>(gestureModifierOf(s)));
     playerPriority_->setValue(s.player_priority);
     thruPriority_->setValue(s.thru_priority);
@@ -316,6 +324,8 @@ EnvironmentSettings EnvironmentWindow::shownValues() const {
     s.keyboard_type = static_cast<std::uint8_t>(keyboard_->currentIndex() == 0 ? 0 : 1);
     s.mouse_wheel_swap = wheelSwap_->isChecked() ? 1 : 0;
     s.autosave_interval = static_cast<std::uint16_t>(autosave_->value());
+    s.undo_steps = static_cast<std::uint16_t>(undoSteps_->value());
+    s.undo_memory = static_cast<std::uint16_t>(undoMemory_->value());
     // A value the file had that is none of the three stays until one is chosen.
     if (gestureKey_->currentIndex() != static_cast<int>(gestureModifierOf(settings_)) ||
         parseGestureModifier(s.gesture_modifier))

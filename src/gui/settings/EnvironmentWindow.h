@@ -78,6 +78,8 @@ public:
     QComboBox* keyboardChooser() const { return keyboard_; }
     QCheckBox* wheelSwapBox() const { return wheelSwap_; }
     QSpinBox* autosaveField() const { return autosave_; }
+    QSpinBox* undoStepsField() const { return undoSteps_; }
+    QSpinBox* undoMemoryField() const { return undoMemory_; }
     QComboBox* gestureKeyChooser() const { return gestureKey_; }
     QSpinBox* playerPriorityField() const { return playerPriority_; }
     QSpinBox* thruPriorityField() const { return thruPriority_; }
@@ -122,6 +124,8 @@ private:
     QComboBox* keyboard_ = nullptr;
     QCheckBox* wheelSwap_ = nullptr;
     QSpinBox* autosave_ = nullptr;
+    QSpinBox* undoSteps_ = nullptr;
+    QSpinBox* undoMemory_ = nullptr;
     QComboBox* gestureKey_ = nullptr;
     QSpinBox* playerPriority_ = nullptr;
     QSpinBox* thruPriority_ = nullptr;

@@ -1,9 +1,12 @@
 #include "gui/transformer/TransformerModel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/draw/CatalogText.h"
 #include "mixer/ControllerTransformer.h"
+#include "project/HistoryLabels.h"
+#include "project/StepRecording.h"
 
 namespace trelvo::gui {
 
@@ -79,6 +82,8 @@ QVariant TransformerModel::data(const QModelIndex& index, int role) const {
 bool TransformerModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     TransformerEntry* e = entry(index.row());
     if (e == nullptr) return false;
+    std::optional<StepRecording> step;
+    if (project_ != nullptr) step.emplace(*project_, kLabelChangeTransformers, facet::kTransformers);
     if (role == Qt::CheckStateRole && index.column() == kName) {
         list_.setActive(*e, value.value<Qt::CheckState>() == Qt::Checked);
     } else if (role == Qt::EditRole && index.column() == kName) {

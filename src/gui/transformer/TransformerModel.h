@@ -6,6 +6,7 @@
 #include <QString>
 
 namespace trelvo {
+class Project;
 class TransformerEntry;
 class TransformerList;
 }  // namespace trelvo
@@ -26,6 +27,9 @@ public:
 
     explicit TransformerModel(TransformerList& list, QObject* parent = nullptr)
         : QAbstractTableModel(parent), list_(list) {}
+
+    // Every edit in place becomes a step of that project's history.
+    void recordStepsIn(Project& project) { project_ = &project; }
 
     void refresh();
     TransformerEntry* entry(int row) const;
@@ -49,6 +53,7 @@ private:
     static Row rowFor(TransformerEntry& entry);
 
     TransformerList& list_;
+    Project* project_ = nullptr;
     std::vector<Row> rows_;
 };
 

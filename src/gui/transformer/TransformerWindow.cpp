@@ -11,7 +11,9 @@
 #include "catalog/Catalog.h"
 #include "gui/draw/CatalogText.h"
 #include "gui/transformer/TransformerModel.h"
+#include "project/HistoryLabels.h"
 #include "project/Project.h"
+#include "project/StepRecording.h"
 
 namespace trelvo::gui {
 
@@ -37,6 +39,7 @@ TransformerWindow::TransformerWindow(Project& project, QWidget* parent)
     setObjectName(QStringLiteral("transformerList"));
     auto* layout = new QVBoxLayout(this);
     model_ = new TransformerModel(project_.transformers, this);
+    model_->recordStepsIn(project_);
     view_ = new QTreeView(this);
     view_->setAccessibleName(QStringLiteral("Transformers"));
     view_->setModel(model_);
@@ -78,7 +81,10 @@ void TransformerWindow::refreshList() {
 }
 
 void TransformerWindow::newEntry() {
-    (void)project_.transformers.addTransformer(catalogText(kNewText));
+    {
+        StepRecording step(project_, kLabelChangeTransformers, facet::kTransformers);
+        (void)project_.transformers.addTransformer(catalogText(kNewText));
+    }
     refreshList();
 }
 
@@ -86,7 +92,10 @@ void TransformerWindow::deleteEntry() {
     const QModelIndex current = view_->selectionModel()->currentIndex();
     if (!view_->selectionModel()->hasSelection() || !current.isValid()) return;
     if (const TransformerEntry* e = model_->entry(current.row())) {
-        project_.transformers.removeTransformer(e);
+        {
+            StepRecording step(project_, kLabelChangeTransformers, facet::kTransformers);
+            project_.transformers.removeTransformer(e);
+        }
         refreshList();
     }
 }
@@ -104,6 +113,7 @@ void TransformerWindow::chooseField(Field field) {
     model_->refresh();
     const int row = model_->rowOf(e);
     if (row < 0) return;
+    StepRecording step(project_, kLabelChangeTransformers, facet::kTransformers);
     if (field == Field::Original) {
         project_.transformers.setOriginal(*e, static_cast<std::int8_t>(chosen));
     } else {

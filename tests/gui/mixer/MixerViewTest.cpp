@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "catalog/Catalog.h"
 #include "gui/draw/PenTable.h"
 #include "gui/mixer/MixerView.h"
 #include "midi/AutomationPlayback.h"
@@ -246,6 +247,47 @@ TEST_F(MixerViewTest, AVolumeDragSendsControlChange7AndShiftSetsEveryStrip) {
     for (int s = 0; s < 5; ++s)
         EXPECT_EQ(channelOf(s).volume.load(), 75) << s;
     EXPECT_EQ(studio.received(2).back(), (Bytes{0xB9, 7, 75}));
+}
+
+TEST_F(MixerViewTest, EachGestureIsOneHistoryStepThatUndoAndRedoReplay) {
+    const QPoint knob(kSliderLeft + 5, sliderKnobTop(100) + 3);
+    drag(view, knob, knob - QPoint(0, 13));
+    ASSERT_EQ(channelOf(0).volume.load(), 112);
+    // The whole drag, every move of it, is one step.
+    ASSERT_EQ(project.history.undoableCount(), 1u);
+    EXPECT_EQ(catalogText(project.history.undoLabel()), "Change Mixer");
+    ASSERT_TRUE(project.history.undo(project));
+    EXPECT_EQ(channelOf(0).volume.load(), 100);
+    ASSERT_TRUE(project.history.redo(project));
+    EXPECT_EQ(channelOf(0).volume.load(), 112);
+
+    // Shift on release sets every strip: still one step, undone at once.
+    const QPoint second(kStripWidth + kSliderLeft + 5, sliderKnobTop(100) + 3);
+    drag(view, second, second + QPoint(0, 26), Qt::ShiftModifier);
+    ASSERT_EQ(project.history.undoableCount(), 2u);
+    ASSERT_TRUE(project.history.undo(project));
+    EXPECT_EQ(channelOf(0).volume.load(), 112);
+    for (int s = 1; s < 5; ++s)
+        EXPECT_EQ(channelOf(s).volume.load(), 100) << s;
+
+    // An Alt reset on press, a mute toggle and a controller chosen later are
+    // steps too; a gesture that changes nothing is none.
+    channelOf(1).panorama = 20;
+    const std::size_t before = project.history.undoableCount();
+    click(view, {kStripWidth + kPanoramaCentreX, kPanoramaTop + 5}, Qt::AltModifier);
+    EXPECT_EQ(project.history.undoableCount(), before + 1);
+    click(view, muteButton(4));
+    EXPECT_EQ(project.history.undoableCount(), before + 2);
+    view.setControllerChooser([](QWidget*, int, int, int) { return 14; });
+    click(view, knobButton(3, 2));
+    QApplication::processEvents();
+    ASSERT_EQ(channelOf(3).knobControllers[2].load(), 14);
+    EXPECT_EQ(project.history.undoableCount(), before + 3);
+    ASSERT_TRUE(project.history.undo(project));
+    EXPECT_EQ(channelOf(3).knobControllers[2].load(), kNoController);
+    drag(view, knobButton(3, 0), knobButton(3, 0) + QPoint(0, 40));
+    QApplication::processEvents();
+    EXPECT_EQ(project.history.undoableCount(), before + 2);
 }
 
 TEST_F(MixerViewTest, ShiftClickOnMuteOfStrip2SolosItAndSilencesTheOthers) {

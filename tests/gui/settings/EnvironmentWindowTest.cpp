@@ -187,6 +187,10 @@ private Q_SLOTS:
              [](EnvironmentSettings& s) { s.thru_priority = 127; }, false},
             {"sysex buffer", [](EnvironmentWindow& w) { type(*w.sysexBufferField(), "0"); },
              [](EnvironmentSettings& s) { s.sysex_buffer_size = 1; }, false},
+            {"undo steps", [](EnvironmentWindow& w) { type(*w.undoStepsField(), "50"); },
+             [](EnvironmentSettings& s) { s.undo_steps = 50; }, false},
+            {"undo memory", [](EnvironmentWindow& w) { type(*w.undoMemoryField(), "0"); },
+             [](EnvironmentSettings& s) { s.undo_memory = 1; }, false},
         };
         for (const Case& c : cases) {
             Desk desk;

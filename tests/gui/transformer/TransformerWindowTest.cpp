@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "catalog/Catalog.h"
 #include "gui/transformer/TransformerWindow.h"
 #include "midi/ThruTask.h"
 #include "support/RoutedProject.h"
@@ -94,6 +95,39 @@ TEST_F(TransformerWindowTest, EditsInTheListReachTheThruPathAtOnce) {
     EXPECT_FALSE(model().setData(model().index(0, 2), 128, Qt::EditRole));
     EXPECT_FALSE(model().setData(model().index(0, 1), -1, Qt::EditRole));
     EXPECT_EQ(rows(), QStringList{"Wheel 1>2 off"});
+}
+
+TEST_F(TransformerWindowTest, EveryEditIsAHistoryStepThatUndoAndRedoPutBack) {
+    press("new");
+    model().setData(model().index(0, 1), 1, Qt::EditRole);
+    model().setData(model().index(0, 2), 11, Qt::EditRole);
+    press("new");
+    model().setData(model().index(0, 0), QStringLiteral("Wheel"), Qt::EditRole);
+    model().setData(model().index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    select(1);
+    press("delete");
+    ASSERT_EQ(rows(), QStringList{"Wheel 0>0 off"});
+    ASSERT_EQ(project.history.undoableCount(), 7u);
+    EXPECT_EQ(catalogText(project.history.undoLabel()), "Change Transformers");
+    // A refused edit changes nothing and records nothing.
+    EXPECT_FALSE(model().setData(model().index(0, 2), 128, Qt::EditRole));
+    EXPECT_EQ(project.history.undoableCount(), 7u);
+
+    // Undoing the delete brings the entry back in its place, and the thru
+    // path maps with it again.
+    ASSERT_TRUE(project.history.undo(project));
+    window.refreshList();
+    EXPECT_EQ(rows(), (QStringList{"Wheel 0>0 off", "New 1>11 on"}));
+    EXPECT_EQ(thruController(1), 11);
+    while (project.history.undo(project)) {}
+    window.refreshList();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(thruController(1), 1);
+    for (int step = 0; step < 7; ++step)
+        ASSERT_TRUE(project.history.redo(project)) << step;
+    window.refreshList();
+    EXPECT_EQ(rows(), QStringList{"Wheel 0>0 off"});
+    EXPECT_EQ(thruController(1), 1);
 }
 
 TEST_F(TransformerWindowTest, SetOriginalAndDestinationAskTheControllerChoice) {

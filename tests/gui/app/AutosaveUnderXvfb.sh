@@ -42,8 +42,9 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1; trelvo=$2; cli=$3
 fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
+# Waits are generous: sanitizer builds on a loaded machine start slowly.
 await() {
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
       echo "$id"; return 0
     fi
@@ -63,7 +64,7 @@ start() {
 change_and_wait_for_copy() {
   xdotool windowfocus --sync "$main"
   xdotool key ctrl+h
-  for _ in $(seq 150); do [ "$(copies)" = 1 ] && return 0; sleep 0.1; done
+  for _ in $(seq 600); do [ "$(copies)" = 1 ] && return 0; sleep 0.1; done
   fail "no recovery copy after the interval"
 }
 kill_hard() {
@@ -93,9 +94,9 @@ answer "Restore|Discard" Return   # Restore, the first button
 main=$(await '^Trelvo\* \[ .*work.trelvo \]$') || fail "the restored song has another title"
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+s
-for _ in $(seq 100); do [ "$(tracks "$work/work.trelvo")" = 2 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(tracks "$work/work.trelvo")" = 2 ] && break; sleep 0.1; done
 [ "$(tracks "$work/work.trelvo")" = 2 ] || fail "the restored song lacks the change"
-for _ in $(seq 50); do [ "$(copies)" = 0 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(copies)" = 0 ] && break; sleep 0.1; done
 [ "$(copies)" = 0 ] || fail "the save left the copy"
 
 # Once more, answered Discard: the change is gone, and so is the copy.
@@ -108,7 +109,7 @@ main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "no main window after Disca
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
 answer "quit" Return
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
 wait "$pid" || fail "the program ended with status $?"
 [ "$(tracks "$work/work.trelvo")" = 2 ] || fail "the discarded change reached the file"

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/EditTestScript.h"
+#include "model/EventListAppender.h"
 #include "model/Markers.h"
+#include "model/SequenceCommands.h"
+#include "model/SequenceLifecycle.h"
 #include "support/SongBuilder.h"
 
 namespace trelvo {
@@ -174,6 +177,73 @@ TEST(EditHistoryTest, AnEditorSessionBecomesOneStep) {
                                      "open 2 0\nclose\nopen 0 0\nclose\nundo\nundo\n");
     EXPECT_EQ(two.out, "Undo Edit Notes\nNothing to undo\n");
     EXPECT_EQ(difference(songOf(before), songOf(two)), "");
+}
+
+// The environment's limits, read from the program's folder, hold in the
+// headless editor as in the program: the oldest steps go first.
+class EditHistoryLimits : public testing::Test {
+protected:
+    test::Edited runWithEnvironment(const std::filesystem::path& in, std::string_view config,
+                                    std::string_view script) {
+        folder.write("prog/System/environment.config", config);
+        return runEdit(folder, in, script, "out.trelvo", folder / "prog");
+    }
+
+    TemporaryFolder folder;
+};
+
+TEST_F(EditHistoryLimits, UndoStepsKeepsOnlyTheNewestSteps) {
+    const auto in = saveSong(folder, richSong);
+    const std::string script =
+        "track-add\n"
+        "mark 2 0\ndelete\n"
+        "mark 0 1\ntranspose 3\n"
+        "undo\nundo\nundo\n";
+
+    const test::Edited limited = runWithEnvironment(in, "undo_steps=2\n", script);
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.out, "Undo Change Sequence\nUndo Delete Sequences\nNothing to undo\n");
+    // The dropped step stays done: the added track is there, the rest undone
+    // (marks are no steps).
+    const test::Edited added = runEdit(folder, in, "track-add\nmark 2 0\nmark 0 1\n");
+    EXPECT_EQ(difference(songOf(added), songOf(limited)), "");
+
+    const test::Edited unlimited = runWithEnvironment(in, "undo_steps=3\n", script);
+    EXPECT_EQ(unlimited.out,
+              "Undo Change Sequence\nUndo Delete Sequences\nUndo Add Track\n");
+}
+
+// Three tracks with one long controller sequence each: deleting one is a
+// step of well over half a megabyte (it holds the events), so a limit of
+// one megabyte keeps only the newest.
+void threeLongSequences(Project& project) {
+    project.trackCount = 3;
+    constexpr int kEvents = 50000;
+    for (int track = 0; track < 3; ++track) {
+        Sequence* sequence = newSequence(project, track, 0, true);
+        sequence->end = 1024;
+        EventListAppender appender(project, sequence->events);
+        for (int i = 0; i < kEvents; ++i)
+            ASSERT_TRUE(appender.append(controller(i / 64, 1, i % 128)));
+        insertIntoTrack(project, track, sequence);
+    }
+}
+
+TEST_F(EditHistoryLimits, UndoMemoryDropsTheOldestSteps) {
+    const auto in = saveSong(folder, threeLongSequences);
+    const std::string script =
+        "mark 0 0\ndelete\nmark 1 0\ndelete\nmark 2 0\ndelete\nundo\nundo\n";
+
+    const test::Edited limited = runWithEnvironment(in, "undo_memory=1\n", script);
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.out, "Undo Delete Sequences\nNothing to undo\n");
+    ASSERT_TRUE(limited.song.has_value());
+    EXPECT_EQ((*limited.song)["tracks"][0]["sequences"].size(), 0u);
+    EXPECT_EQ((*limited.song)["tracks"][1]["sequences"].size(), 0u);
+    EXPECT_EQ((*limited.song)["tracks"][2]["sequences"].size(), 1u);
+
+    const test::Edited roomy = runWithEnvironment(in, "undo_memory=64\n", script);
+    EXPECT_EQ(roomy.out, "Undo Delete Sequences\nUndo Delete Sequences\n");
 }
 
 }  // namespace

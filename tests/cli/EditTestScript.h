@@ -48,15 +48,18 @@ inline std::filesystem::path saveSong(const TemporaryFolder& folder,
     return file;
 }
 
-// Runs `edit IN OUT SCRIPT` with the script in a file and dumps OUT.
+// Runs `edit IN OUT SCRIPT` with the script in a file and dumps OUT; with
+// `progdir`, the program's folder (and so its environment settings) is that.
 inline Edited runEdit(const TemporaryFolder& folder, const std::filesystem::path& in,
-                      std::string_view script, std::string_view outName = "out.trelvo") {
+                      std::string_view script, std::string_view outName = "out.trelvo",
+                      const std::optional<std::filesystem::path>& progdir = {}) {
     const auto scriptFile = folder.write("script.txt", script);
     const auto out = folder / outName;
     std::filesystem::remove(out);
+    std::vector<std::string> words{"edit", in.string(), out.string(), scriptFile.string()};
+    if (progdir) words.insert(words.begin(), {"--progdir", progdir->string()});
     Edited edited;
-    edited.status =
-        runWords({"edit", in.string(), out.string(), scriptFile.string()}, edited.out, edited.err);
+    edited.status = runWords(words, edited.out, edited.err);
     if (std::filesystem::exists(out)) {
         std::string dump, ignored;
         if (runWords({"dump", out.string()}, dump, ignored) == 0)

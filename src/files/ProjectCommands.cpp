@@ -77,7 +77,8 @@ bool saveTo(FileCommandContext& context, const std::filesystem::path& file) {
 // it counts as saved.
 bool saveToProjectFile(FileCommandContext& context, const std::filesystem::path& file) {
     Project& project = context.project;
-    project.history.flushEditorSession(project);
+    // What the editor and the open windows changed so far is in the file.
+    project.history.flushOpenSessions(project);
     if (!saveTo(context, file)) return false;
     project.history.markSaved();
     project.observer().historyChanged();

@@ -55,6 +55,12 @@ public:
     virtual void redrawPositionDisplays() {}
     virtual void redrawCursorLines() {}
 
+    // Values changed under an open window (an undo or a redo): the project
+    // settings window shows the ports, the metronome and SMPTE afresh; the
+    // mixer window redraws the strips marked changed.
+    virtual void refreshProjectSettings() {}
+    virtual void redrawMixer() {}
+
     // Editor window: closes it when it shows this sequence.
     virtual void closeEditorFor(const Sequence& /*sequence*/) {}
 

@@ -1,5 +1,6 @@
 #include "project/ProjectHistory.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "model/EventList.h"
@@ -149,29 +150,51 @@ int ProjectHistory::redoLabel() const {
 }
 
 bool ProjectHistory::undo(Project& project) {
-    // Edits the editor made since its session began are the newest step.
-    if (!recording_) flushEditorSession(project);
+    // Edits the editor and the open windows made since their sessions began
+    // are the newest step.
+    if (!recording_) flushOpenSessions(project);
     if (forgetIfUntrustworthy(project)) project.observer().historyChanged();
     if (!canUndo(project)) return false;
     HistoryStep& step = *steps_[current_ - 1];
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
         (*change)->undo(project);
     --current_;
-    restartEditorSession(project);
+    restartOpenSessions(project);
     project.observer().historyChanged();
     return true;
 }
 
 bool ProjectHistory::redo(Project& project) {
-    if (!recording_) flushEditorSession(project);
+    if (!recording_) flushOpenSessions(project);
     if (forgetIfUntrustworthy(project)) project.observer().historyChanged();
     if (!canRedo(project)) return false;
     HistoryStep& step = *steps_[current_];
     for (const auto& change : step.changes) change->redo(project);
     ++current_;
-    restartEditorSession(project);
+    restartOpenSessions(project);
     project.observer().historyChanged();
     return true;
+}
+
+void ProjectHistory::addOpenSession(OpenSession& session) {
+    if (std::find(openSessions_.begin(), openSessions_.end(), &session) == openSessions_.end())
+        openSessions_.push_back(&session);
+}
+
+void ProjectHistory::removeOpenSession(OpenSession& session) {
+    std::erase(openSessions_, &session);
+}
+
+void ProjectHistory::flushOpenSessions(Project& project) {
+    flushEditorSession(project);
+    // By index: what the observer does for a step may close a window, and
+    // its session with it.
+    for (std::size_t i = 0; i < openSessions_.size(); ++i) openSessions_[i]->flush();
+}
+
+void ProjectHistory::restartOpenSessions(Project& project) {
+    restartEditorSession(project);
+    for (std::size_t i = 0; i < openSessions_.size(); ++i) openSessions_[i]->restart();
 }
 
 void ProjectHistory::clear() {

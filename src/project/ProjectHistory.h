@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "project/HistoryStep.h"
 
@@ -18,6 +19,23 @@ struct Sequence;
 struct HistoryLimits {
     std::size_t steps = 200;
     std::size_t bytes = std::size_t{64} << 20;
+};
+
+// A window session that becomes one step when it ends (see ValuesSession).
+// Its steps must stay in the order the user made the changes, so the
+// history has it record what it changed so far before an undo, a redo or
+// another recorded command, and after an undo or redo it goes on from the
+// project as it is then.
+class OpenSession {
+public:
+    // Records the changes so far as their step and goes on from here.
+    virtual void flush() = 0;
+    // Goes on from here, recording nothing.
+    virtual void restart() = 0;
+
+protected:
+    OpenSession() = default;
+    ~OpenSession() = default;
 };
 
 // The project's history of changes to the song: every command that changes
@@ -83,6 +101,12 @@ public:
     void flushEditorSession(Project& project);
     bool editorSessionOpen() const { return editorSequence_ != nullptr; }
 
+    // Sessions register while they run.
+    void addOpenSession(OpenSession& session);
+    void removeOpenSession(OpenSession& session);
+    // Every open session, the editor's too, records its changes so far.
+    void flushOpenSessions(Project& project);
+
     // A command is being recorded (see StepRecording).
     bool recording() const { return recording_; }
     void setRecording(bool recording) { recording_ = recording; }
@@ -101,6 +125,7 @@ private:
     void discardRedoBranch();
     // After an undo or redo: the session goes on from the list as it is now.
     void restartEditorSession(Project& project);
+    void restartOpenSessions(Project& project);
     void dropOldest();
     void enforceLimits();
 
@@ -116,6 +141,7 @@ private:
     std::uint64_t generation_ = 0;
     Sequence* editorSequence_ = nullptr;
     EventBlock* editorCopy_ = nullptr;
+    std::vector<OpenSession*> openSessions_;
 };
 
 }  // namespace trelvo

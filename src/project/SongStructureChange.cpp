@@ -203,6 +203,7 @@ void SongStructureChange::apply(Project& project, bool toBefore) {
     observer.redrawBarRuler();
     observer.redrawInfoTrackSection();
     observer.redrawInfoSequenceSection();
+    if (songLengthBefore != songLengthAfter) observer.redrawInfoSongSection();
 }
 
 // The editor's net change. Its list goes back the way the editor's own undo

@@ -11,7 +11,7 @@ StepRecording::StepRecording(Project& project, int label, unsigned facets, Event
     if (history.recording()) return;
     active_ = true;
     history.setRecording(true);
-    history.flushEditorSession(project);
+    history.flushOpenSessions(project);
     captured_ = true;
     if ((facets & facet::kSequences) != 0)
         captured_ = structure_.capture(project, scope, oneSequence);
@@ -54,18 +54,37 @@ bool StepRecording::commit() {
     return true;
 }
 
-ValuesSession::ValuesSession(Project& project, int label)
-    : project_(project), label_(label), generation_(project.history.generation()) {
-    values_.capture(project, false);
+ValuesSession::ValuesSession(Project& project, int label) : project_(project), label_(label) {
+    restart();
+    project.history.addOpenSession(*this);
 }
 
-bool ValuesSession::finish() {
+ValuesSession::~ValuesSession() {
+    project_.history.removeOpenSession(*this);
+}
+
+void ValuesSession::restart() {
+    generation_ = project_.history.generation();
+    values_.capture(project_, false);
+}
+
+bool ValuesSession::record() {
     if (project_.history.generation() != generation_) return false;
     HistoryChanges changes;
     if (auto change = values_.takeChange(project_)) changes.push_back(std::move(change));
     if (changes.empty()) return false;
     project_.history.push(project_, label_, std::move(changes));
     return true;
+}
+
+void ValuesSession::flush() {
+    record();
+    restart();
+}
+
+bool ValuesSession::finish() {
+    project_.history.removeOpenSession(*this);
+    return record();
 }
 
 }  // namespace trelvo

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "project/ProjectHistory.h"
 #include "project/SongStructureChange.h"
 #include "project/TransformerChanges.h"
 #include "project/ValueChanges.h"
@@ -63,19 +64,28 @@ private:
 // settings) makes its whole session, from opening to closing, one step. It
 // watches the song's values only (not the markers) and locks no other
 // recording out; a session across New, Load or Import records nothing.
-class ValuesSession {
+// An undo, a redo or another recorded command while it runs ends the step
+// so far and goes on from there (see OpenSession).
+class ValuesSession final : public OpenSession {
 public:
     ValuesSession(Project& project, int label);
+    ~ValuesSession();
     ValuesSession(const ValuesSession&) = delete;
     ValuesSession& operator=(const ValuesSession&) = delete;
 
-    // True when the session's changes became a step.
+    // True when the session's changes became a step; the session has ended.
     bool finish();
+    // Goes on from the project as it is now (after an undo, a redo, or New,
+    // Load or Import), recording nothing of what came before.
+    void restart() override;
+    void flush() override;
 
 private:
+    bool record();
+
     Project& project_;
     int label_;
-    std::uint64_t generation_;
+    std::uint64_t generation_ = 0;
     SongValuesCapture values_;
 };
 

@@ -160,6 +160,7 @@ public:
         for (std::size_t port = 0; port < before_.ports.size(); ++port)
             slots_ = slots_ || !(PortValues{before_.ports[port].slots, 0, 0} ==
                                  PortValues{after_.ports[port].slots, 0, 0});
+        smpte_ = values_ && before_.smpteStart != after_.smpteStart;
     }
 
     void undo(Project& project) override { apply(project, before_); }
@@ -167,14 +168,19 @@ public:
     std::size_t bytes() const override {
         return sizeof(*this) + (before_.markers.size() + after_.markers.size()) * sizeof(MarkerValue);
     }
-    // The player reads the markers unlocked, and the ports' instrument slots
-    // change only while it is stopped; the rest are atomics it rereads.
-    bool needsStoppedPlayer() const override { return markers_ || slots_; }
+    // The player reads the markers unlocked (and their times, which the
+    // SMPTE start moves), and the ports' instrument slots change only while
+    // it is stopped; the rest are atomics it rereads.
+    bool needsStoppedPlayer() const override { return markers_ || slots_ || smpte_; }
 
 private:
     void apply(Project& project, const SongState& state) {
         if (values_) applyValues(project, state);
-        if (markers_) applyMarkers(project, state.markers);
+        if (markers_) {
+            applyMarkers(project, state.markers);
+        } else if (smpte_) {
+            computeTempoTimes(project);  // the tempo markers' times count from the start
+        }
         ModelObserver& observer = project.observer();
         observer.updateTitle();
         observer.updateTransportSwitches();
@@ -183,6 +189,8 @@ private:
         observer.redrawArrange();
         observer.redrawPositionDisplays();
         observer.redrawInfoTrackSection();
+        observer.redrawInfoSongSection();
+        observer.refreshProjectSettings();
     }
 
     SongState before_;
@@ -190,6 +198,7 @@ private:
     bool values_;
     bool markers_;
     bool slots_ = false;
+    bool smpte_ = false;
 };
 
 }  // namespace
@@ -274,7 +283,7 @@ private:
             channel.markChanged(0xFF);
             sendChannelValues(project, change.port, change.channel, values);
         }
-        // The mixer window redraws what is marked changed on its own.
+        project.observer().redrawMixer();
         project.observer().redrawInfoTrackSection();
     }
 

@@ -2,8 +2,10 @@
 
 #include "catalog/Catalog.h"
 #include "model/SequenceCommands.h"
+#include "model/TimeConversion.h"
 #include "model/Tracks.h"
 #include "project/HistoryLabels.h"
+#include "project/ProjectReset.h"
 #include "project/StepRecording.h"
 #include "support/SongBuilder.h"
 #include "support/TestProject.h"
@@ -161,6 +163,74 @@ TEST_F(ProjectHistoryTest, UndoWithTheEditorOpenTakesBackItsSessionFirst) {
     history.endEditorSession(project);
     EXPECT_FALSE(history.canRedo(project));
     EXPECT_EQ(catalogText(history.undoLabel()), "Edit Notes");
+}
+
+// A window's session (the project settings) keeps the steps in the order the
+// user made them: an undo, a redo or another command while it is open ends
+// the step so far, and it goes on from there.
+TEST_F(ProjectHistoryTest, AnOpenValuesSessionEndsItsStepBeforeUndoAndOtherCommands) {
+    auto latency = [this] { return project.ports.output(0).latency.load(); };
+    ValuesSession session(project, kLabelProjectSettings);
+    project.ports.output(0).latency = 10;
+    ASSERT_TRUE(history.undo(project));  // the session's own change
+    EXPECT_EQ(latency(), 0);
+    EXPECT_EQ(catalogText(history.redoLabel()), "Project Settings");
+    ASSERT_TRUE(history.redo(project));
+    EXPECT_EQ(latency(), 10);
+
+    // Undone while open and then closed: the undo is no new step.
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_FALSE(session.finish());
+    EXPECT_TRUE(history.canRedo(project));
+    EXPECT_FALSE(history.hasUnsavedChanges());
+
+    // A command while a session runs comes after what the session did.
+    ValuesSession second(project, kLabelProjectSettings);
+    project.ports.output(0).latency = 20;
+    const Tick loopEnd = project.loop.end;
+    {
+        StepRecording loop(project, kLabelChangeLoop, facet::kSongValues);
+        project.loop.end = 8192;
+    }
+    project.ports.output(0).latency = 30;
+    EXPECT_TRUE(second.finish());
+    ASSERT_EQ(history.undoableCount(), 3u);
+    history.undo(project);
+    EXPECT_EQ(latency(), 20);
+    EXPECT_EQ(catalogText(history.undoLabel()), "Change Loop");
+    history.undo(project);
+    EXPECT_EQ(project.loop.end, loopEnd);
+    EXPECT_EQ(latency(), 20);
+    history.undo(project);
+    EXPECT_EQ(latency(), 0);
+    // Ended, the session is no longer asked.
+    project.ports.output(0).latency = 40;
+    history.redo(project);
+    EXPECT_EQ(history.undoableCount(), 1u);
+}
+
+// The tempo markers' times count from the SMPTE start: undoing it puts
+// them back too, and waits for the player, which reads them unlocked.
+TEST_F(ProjectHistoryTest, UndoingTheSmpteStartRecountsTheTempoTimes) {
+    newProject(project);
+    const SongTime start = tickToTime(project, 4096);
+    {
+        ValuesSession session(project, kLabelProjectSettings);
+        project.smpteStart = kTimePerHour;
+        computeTempoTimes(project);
+        session.finish();
+    }
+    ASSERT_EQ(tickToTime(project, 4096), start + kTimePerHour);
+    song.observer.calls.clear();
+    project.playState.store(PlayState::Playing);
+    EXPECT_FALSE(history.undo(project));
+    project.playState.store(PlayState::Stopped);
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(tickToTime(project, 4096), start);
+    // Every window that shows it: the settings, the position displays.
+    EXPECT_TRUE(song.observer.called("refreshProjectSettings"));
+    ASSERT_TRUE(history.redo(project));
+    EXPECT_EQ(tickToTime(project, 4096), start + kTimePerHour);
 }
 
 }  // namespace

@@ -162,6 +162,12 @@ void EditorWindow::playerStateChanged() {
     view_->stopSounding();
 }
 
+void EditorWindow::projectChanged() {
+    if (!session_.isOpen()) return;
+    setEditorTitle();
+    view_->redraw(EditorRedraw::Events);
+}
+
 QPoint EditorWindow::popupPoint() const {
     return QCursor::pos();
 }

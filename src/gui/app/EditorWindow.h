@@ -67,6 +67,9 @@ public:
     void cursorsMoved();
     // The player started or stopped: no preview goes on sounding.
     void playerStateChanged();
+    // The project history moved (a step recorded, undone or redone): the
+    // names in the title and where the sequence lies may have changed.
+    void projectChanged();
 
     static constexpr QSize kMinimumSize{420, 300};
 

@@ -82,7 +82,8 @@ ProgramShell::ProgramShell(ShellOptions options)
                                                [this] {
                                                    if (autosave_) autosave_->songMatchesItsFile(project_);
                                                },
-                                               [this] { historyChanged(); }}),
+                                               [this] { historyChanged(); },
+                                               [this] { projectSettingsChanged(); }}),
       project_(requester_, observer_),
       services_(project_, clock_),
       files_{project_, fileRequester_, settings_, options_.paths},
@@ -315,6 +316,12 @@ void ProgramShell::openStartFile() {
     openStartProject(files_, options_.file);
 }
 
+void ProgramShell::projectSettingsChanged() {
+    if (!tools_) return;
+    if (auto* settings = qobject_cast<ProjectSettingsWindow*>(tools_->window(code::kSettings)))
+        settings->showProjectAgain();
+}
+
 void ProgramShell::relinkPorts() {
     if (services_.node() != nullptr) openPortLinks(project_, *services_.node());
     // After a load, an import or New the settings show the new project.
@@ -439,6 +446,7 @@ void ProgramShell::updateTitle() {
 
 void ProgramShell::historyChanged() {
     updateTitle();
+    if (tools_ && tools_->editor() != nullptr) tools_->editor()->projectChanged();
     if (!mainWindow_) return;
     const ProjectHistory& history = project_.history;
     auto labelOf = [](int number) { return number == 0 ? std::string_view{} : catalogText(number); };

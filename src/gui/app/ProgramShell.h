@@ -141,6 +141,7 @@ private:
     void updateTitle();
     void historyChanged();
     void relinkPorts();
+    void projectSettingsChanged();
     void startAutosave();
     void shutDown();
 

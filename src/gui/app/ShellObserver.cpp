@@ -110,6 +110,14 @@ void ShellObserver::refreshTransformers() {
     if (studio_ != nullptr) studio_->refreshTransformers();
 }
 
+void ShellObserver::refreshProjectSettings() {
+    if (hooks_.projectSettingsChanged) hooks_.projectSettingsChanged();
+}
+
+void ShellObserver::redrawMixer() {
+    if (studio_ != nullptr) studio_->mixerValuesChanged();
+}
+
 void ShellObserver::stopPlayback() {
     if (hooks_.stopPlayback) hooks_.stopPlayback();
 }

@@ -35,6 +35,8 @@ public:
         std::function<void()> songMatchesItsFile{};
         // The project history changed: the Edit menu and the title's mark.
         std::function<void()> historyChanged;
+        // An undo or redo changed what the project settings window shows.
+        std::function<void()> projectSettingsChanged{};
     };
 
     ShellObserver(Project& project, Hooks hooks) : project_(project), hooks_(std::move(hooks)) {}
@@ -58,6 +60,8 @@ public:
     void historyChanged() override;
     void refreshAll() override;
     void refreshTransformers() override;
+    void refreshProjectSettings() override;
+    void redrawMixer() override;
     void stopPlayback() override;
     void enableStructureCommands(bool enabled) override;
     void showTransportState(bool playing, bool recording) override;

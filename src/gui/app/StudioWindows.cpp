@@ -92,4 +92,8 @@ void StudioWindows::tracksChanged() {
     if (mixer_) mixer_->followTracks();
 }
 
+void StudioWindows::mixerValuesChanged() {
+    if (mixer_) mixer_->redrawChangedStrips();
+}
+
 }  // namespace trelvo::gui

@@ -53,6 +53,8 @@ public:
     void refreshTransformers();
     // Tracks were added, deleted or changed their port, channel or name.
     void tracksChanged();
+    // Mixer values changed outside the mixer window (an undo or a redo).
+    void mixerValuesChanged();
 
     MixerView* mixer() const;
     SysExManager* sysexManager() const;

@@ -59,9 +59,10 @@ void ProjectSettingsWindow::buildPages() {
     pages_->addTab(ports_, catalogQString(kMidiPortsText));
     pages_->addTab(metronome_, catalogQString(kMetronomeText));
     pages_->addTab(smpte_, catalogQString(kSmpteText));
+    samplerShown_ = QString::fromUtf8(project_.samplerProjectPath.c_str());
 }
 
-void ProjectSettingsWindow::refill() {
+void ProjectSettingsWindow::rebuildPages() {
     const int shown = pages_->currentIndex();
     pages_->clear();
     for (QWidget* page : {static_cast<QWidget*>(ports_), static_cast<QWidget*>(metronome_),
@@ -69,8 +70,22 @@ void ProjectSettingsWindow::refill() {
         delete page;
     buildPages();
     pages_->setCurrentIndex(shown);
+}
+
+void ProjectSettingsWindow::refill() {
+    rebuildPages();
     // The load has opened the links for the names it brought.
     namesAtOpening_ = portNames(project_);
+    history_->restart();
+}
+
+void ProjectSettingsWindow::showProjectAgain() {
+    const int output = ports_->selectedOutput();
+    const QString typed = ports_->samplerProjectField()->text();
+    const bool samplerTyped = typed != samplerShown_;
+    rebuildPages();
+    ports_->selectOutput(output);
+    if (samplerTyped) ports_->samplerProjectField()->setText(typed);
 }
 
 void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
@@ -80,8 +95,9 @@ void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
         const bool samplerChosen = sampler != project_.samplerProjectPath.c_str();
         project_.samplerProjectPath.assign(sampler);
         if (samplerChosen && links_.openSamplerProject) links_.openSamplerProject(project_.samplerProjectPath.c_str());
-        if (links_.relinkPorts) links_.relinkPorts(portNames(project_) != namesAtOpening_);
+        // The step first: relinking shows the project afresh, as after a load.
         history_->finish();
+        if (links_.relinkPorts) links_.relinkPorts(portNames(project_) != namesAtOpening_);
         positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);
     }
     event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -34,8 +35,12 @@ public:
     ~ProjectSettingsWindow() override;
 
     // Another project took this one's place (a load, an import, New): the
-    // pages show it afresh.
+    // pages show it afresh, and the window's step starts from it.
     void refill();
+    // An undo or a redo changed the project's values: the pages show them
+    // again, on the same page and output port; a sampler project typed and
+    // not yet taken stays in its field.
+    void showProjectAgain();
 
     QTabWidget* pages() const { return pages_; }
     MidiPortsPage* midiPortsPage() const { return ports_; }
@@ -44,6 +49,7 @@ public:
 
 protected:
     void buildPages();
+    void rebuildPages();
     void closeEvent(QCloseEvent* event) override;
     // Escape closes the window, as the close gadget does.
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +63,7 @@ private:
     MetronomePage* metronome_;
     SmptePage* smpte_;
     std::vector<std::string> namesAtOpening_;
+    QString samplerShown_;  // what the sampler field was filled with
     // The session is one step of the project history.
     std::unique_ptr<ValuesSession> history_;
     bool closed_ = false;

@@ -131,22 +131,38 @@ void ProjectHistory::push(Project& project, int label, HistoryChanges changes) {
     project.observer().historyChanged();
 }
 
+int ProjectHistory::pendingLabel() const {
+    // Flushed in order, the editor first: the newest is the last one that
+    // changed something.
+    for (auto session = openSessions_.rbegin(); session != openSessions_.rend(); ++session)
+        if (const int label = (*session)->pendingLabel()) return label;
+    if (editorSequence_ != nullptr && !sameEvents(editorCopy_, editorSequence_->events))
+        return kLabelEditNotes;
+    return 0;
+}
+
 bool ProjectHistory::canUndo(const Project& project) const {
+    if (const int pending = pendingLabel()) {
+        // The editor's list goes back safely beside the player; a window's
+        // values may include some it reads unlocked.
+        return pending == kLabelEditNotes || !project.playerRunning();
+    }
     if (current_ == 0) return false;
     return !(steps_[current_ - 1]->needsStoppedPlayer && project.playerRunning());
 }
 
 bool ProjectHistory::canRedo(const Project& project) const {
-    if (current_ >= steps_.size()) return false;
+    if (current_ >= steps_.size() || pendingLabel() != 0) return false;
     return !(steps_[current_]->needsStoppedPlayer && project.playerRunning());
 }
 
 int ProjectHistory::undoLabel() const {
+    if (const int pending = pendingLabel()) return pending;
     return current_ == 0 ? 0 : steps_[current_ - 1]->label;
 }
 
 int ProjectHistory::redoLabel() const {
-    return current_ >= steps_.size() ? 0 : steps_[current_]->label;
+    return current_ >= steps_.size() || pendingLabel() != 0 ? 0 : steps_[current_]->label;
 }
 
 bool ProjectHistory::undo(Project& project) {

@@ -32,6 +32,8 @@ public:
     virtual void flush() = 0;
     // Goes on from here, recording nothing.
     virtual void restart() = 0;
+    // The label of the step flush() would record now, 0 when nothing changed.
+    virtual int pendingLabel() const = 0;
 
 protected:
     OpenSession() = default;
@@ -63,11 +65,17 @@ public:
     bool undo(Project& project);
     bool redo(Project& project);
 
+    // What Undo and Redo would do. With changes an open session (the editor,
+    // a window) has not recorded yet, Undo takes them back first, as their
+    // step, and there is nothing to redo.
     bool canUndo(const Project& project) const;
     bool canRedo(const Project& project) const;
     // The catalog number of the step Undo (Redo) would act on, 0 for none.
     int undoLabel() const;
     int redoLabel() const;
+    // The label of the step the open sessions would record now: the newest
+    // of them that changed something; 0 when none did.
+    int pendingLabel() const;
 
     // New, Load, Import: every step goes; the project as it is now counts as
     // saved.
@@ -76,8 +84,9 @@ public:
     // project.
     std::uint64_t generation() const { return generation_; }
 
-    // Whether the project differs from its last saved or loaded state.
-    bool hasUnsavedChanges() const { return savedId_ != currentId(); }
+    // Whether the project differs from its last saved or loaded state
+    // (changes an open session has not recorded yet count).
+    bool hasUnsavedChanges() const { return savedId_ != currentId() || pendingLabel() != 0; }
     // The project as it is now was saved.
     void markSaved() { savedId_ = currentId(); }
     // A change the history could not record: the project stays changed until

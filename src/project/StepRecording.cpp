@@ -77,6 +77,11 @@ bool ValuesSession::record() {
     return true;
 }
 
+int ValuesSession::pendingLabel() const {
+    if (project_.history.generation() != generation_) return 0;
+    return values_.changedFrom(project_) ? label_ : 0;
+}
+
 void ValuesSession::flush() {
     record();
     restart();

@@ -79,6 +79,7 @@ public:
     // Load or Import), recording nothing of what came before.
     void restart() override;
     void flush() override;
+    int pendingLabel() const override;
 
 private:
     bool record();

@@ -211,6 +211,12 @@ void SongValuesCapture::capture(const Project& project, bool markers) {
     markers_ = markers;
 }
 
+bool SongValuesCapture::changedFrom(const Project& project) const {
+    if (!before_) return false;
+    const SongState now = songStateOf(project);
+    return !now.sameValues(*before_) || (markers_ && now.markers != before_->markers);
+}
+
 std::unique_ptr<HistoryChange> SongValuesCapture::takeChange(const Project& project) {
     if (!before_) return nullptr;
     SongState after = songStateOf(project);

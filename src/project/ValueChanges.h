@@ -26,6 +26,8 @@ public:
     // compared nor put back.
     void capture(const Project& project, bool markers = true);
     std::unique_ptr<HistoryChange> takeChange(const Project& project);
+    // Whether takeChange would give a change now.
+    bool changedFrom(const Project& project) const;
 
     struct State;
 

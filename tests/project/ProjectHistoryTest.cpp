@@ -233,5 +233,48 @@ TEST_F(ProjectHistoryTest, UndoingTheSmpteStartRecountsTheTempoTimes) {
     EXPECT_EQ(tickToTime(project, 4096), start + kTimePerHour);
 }
 
+// What the open sessions changed and have not recorded yet is what Undo
+// acts on first, and it counts as unsaved, before any step exists.
+TEST_F(ProjectHistoryTest, ChangesAnOpenSessionHasNotRecordedAreWhatUndoShows) {
+    Sequence* edited = addSequence(project, 0, 0, 1024, {test::noteOn(0, 60), test::noteOff(64, 60)});
+    rename("a");
+    history.undo(project);
+    ASSERT_TRUE(history.canRedo(project));
+    history.beginEditorSession(project, *edited);
+    EXPECT_EQ(history.undoLabel(), 0);  // nothing changed yet
+    EXPECT_FALSE(history.hasUnsavedChanges());
+
+    edited->events->slots[1].position = 512;
+    EXPECT_EQ(catalogText(history.undoLabel()), "Edit Notes");
+    EXPECT_TRUE(history.hasUnsavedChanges());
+    EXPECT_FALSE(history.canRedo(project));  // the step would end the redo branch
+    EXPECT_EQ(history.redoLabel(), 0);
+    project.playState.store(PlayState::Playing);
+    EXPECT_TRUE(history.canUndo(project));  // the editor's list may go back while playing
+
+    // A window's session changed after the editor: its step is the newer.
+    ValuesSession settings(project, kLabelProjectSettings);
+    EXPECT_EQ(catalogText(history.undoLabel()), "Edit Notes");
+    project.ports.output(0).latency = 10;
+    EXPECT_EQ(catalogText(history.undoLabel()), "Project Settings");
+    EXPECT_FALSE(history.canUndo(project));  // not while playing
+    project.playState.store(PlayState::Stopped);
+    // Both became steps, in their order; the newest is undone.
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(project.ports.output(0).latency.load(), 0);
+    EXPECT_EQ(history.pendingLabel(), 0);
+    EXPECT_EQ(catalogText(history.undoLabel()), "Edit Notes");
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(test::positionsOf(*edited), (std::vector<Tick>{0, 64}));
+
+    // An edit taken back by hand leaves nothing of its own to show.
+    edited->events->slots[1].position = 128;
+    EXPECT_NE(history.pendingLabel(), 0);
+    edited->events->slots[1].position = 64;
+    EXPECT_EQ(history.pendingLabel(), 0);
+    EXPECT_EQ(catalogText(history.redoLabel()), "Edit Notes");
+    EXPECT_FALSE(settings.finish());
+}
+
 }  // namespace
 }  // namespace trelvo

@@ -175,6 +175,7 @@ QPoint EditorWindow::popupPoint() const {
 void EditorWindow::eventsChanged() {
     project_.observer().redrawFlaggedRows();
     setEditorTitle();
+    if (links_.sessionChanged) links_.sessionChanged();
 }
 
 void EditorWindow::apply(unsigned redraw) {

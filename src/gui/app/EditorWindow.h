@@ -42,6 +42,9 @@ public:
         QImage whiteKey;
         QImage blackKey;
         bool wheelSwap = false;
+        // The sequence's events changed: what the main window's Undo would
+        // act on (the session's changes so far) and its title's mark follow.
+        std::function<void()> sessionChanged{};
     };
 
     // Placed at its remembered box, else at the default box over `above`.

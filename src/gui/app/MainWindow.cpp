@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QMenu>
 #include <QMenuBar>
 
 #include "gui/arrange/ArrangeView.h"
@@ -64,6 +65,11 @@ MainWindow::MainWindow(Project& project, KeyboardLayout layout, Handlers handler
     setCentralWidget(arrange_);
     menus_ = std::make_unique<MenuActions>(MenuStrip::Main, *menuBar(), handlers_.menuPick);
     menuBar()->setNativeMenuBar(false);
+    if (QAction* undo = menus_->action(code::kUndo)) {
+        for (QObject* holder : undo->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(holder))
+                connect(menu, &QMenu::aboutToShow, this, &MainWindow::historyEntriesWanted);
+    }
     arrange_->setMinimumSize(kMinimumWidth, kMinimumHeight - menuBar()->sizeHint().height());
     setFocusProxy(arrange_);
     setAcceptDrops(true);
@@ -91,6 +97,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     arrange_->fitRows();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Q_EMIT historyEntriesWanted();
 }
 
 PositionDisplays& MainWindow::positionDisplays() {

@@ -354,7 +354,7 @@ void ProgramShell::openMainWindowNow() {
         [this](Tick position) { transport_->locate(position); },
         [this](QKeyEvent* event) { relayTransportKey(*event); },
         &popups_, images_.picture(Picture::KeyWhite), images_.picture(Picture::KeyBlack),
-        settings_.mouse_wheel_swap != 0});
+        settings_.mouse_wheel_swap != 0, [this] { updateHistoryEntries(); }});
     mainWindow_->arrange().setMouseWheelSwap(settings_.mouse_wheel_swap != 0);
     studio_ = std::make_unique<StudioWindows>(StudioWindows::Links{
         project_, positions_, fileRequester_, settings_.path_sysex,
@@ -363,6 +363,8 @@ void ProgramShell::openMainWindowNow() {
         }});
     observer_.setStudioWindows(studio_.get());
     connectArrange();
+    connect(mainWindow_.get(), &MainWindow::historyEntriesWanted, this,
+            [this] { updateHistoryEntries(); });
     requester_.setParent(mainWindow_.get());
     fileRequester_.setParent(mainWindow_.get());
     observer_.setMainWindow(mainWindow_.get());
@@ -445,8 +447,14 @@ void ProgramShell::updateTitle() {
 }
 
 void ProgramShell::historyChanged() {
-    updateTitle();
+    updateHistoryEntries();
     if (tools_ && tools_->editor() != nullptr) tools_->editor()->projectChanged();
+}
+
+// The Edit menu's entries and the title's mark: what the history holds and
+// what the open editor and windows have changed and not yet recorded.
+void ProgramShell::updateHistoryEntries() {
+    updateTitle();
     if (!mainWindow_) return;
     const ProjectHistory& history = project_.history;
     auto labelOf = [](int number) { return number == 0 ? std::string_view{} : catalogText(number); };

@@ -140,6 +140,7 @@ private:
     void placeMainWindow();
     void updateTitle();
     void historyChanged();
+    void updateHistoryEntries();
     void relinkPorts();
     void projectSettingsChanged();
     void startAutosave();

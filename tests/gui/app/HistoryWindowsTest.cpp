@@ -22,6 +22,7 @@
 #include "project/HistoryLabels.h"
 #include "project/StepRecording.h"
 #include "ShellFixture.h"
+#include "support/SongBuilder.h"
 
 using namespace trelvo;
 using namespace trelvo::gui;
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void theMixerRedrawsTheStripsAnUndoChanged();
     void theInfoPanelRedrawsTheSongAnUndoChanged();
     void theEditorTitleFollowsAnUndoneRename();
+    void theEditMenuFollowsWhatTheEditorAndTheSettingsChangedSoFar();
 };
 
 void HistoryWindowsTest::theProjectSettingsWindowShowsWhatUndoAndRedoPutBack() {
@@ -204,6 +206,62 @@ void HistoryWindowsTest::theEditorTitleFollowsAnUndoneRename() {
     entry(shell, code::kUndo).trigger();
     QVERIFY(editor);
     QVERIFY(!editor->windowTitle().contains("Renamed"));
+}
+
+// Undo in the main window acts first on what the editor or the settings
+// window changed and has not recorded: its entry says so, and the title
+// marks the change, as soon as it is made.
+void HistoryWindowsTest::theEditMenuFollowsWhatTheEditorAndTheSettingsChangedSoFar() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    shell.startAndOpen();
+    Project& project = shell.project();
+    MainWindow& window = *shell.window();
+    QAction& undo = entry(shell, code::kUndo);
+    QAction& redo = entry(shell, code::kRedo);
+    const QString title = window.windowTitle();
+    ArrangeView& view = window.arrange();
+    Sequence* sequence = project.track(1).sequences;
+    const std::size_t events = test::eventsOf(*sequence).size();
+    const QPoint at = insideFirstSequence(project, view, 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(openEditorWindow() != nullptr);
+    auto* editor = qobject_cast<EditorWindow*>(openEditorWindow());
+    QVERIFY(editor != nullptr);
+    QVERIFY(!undo.isEnabled());
+
+    constexpr int kMarkAllNotes = 605;
+    constexpr int kDeleteNotes = 600;
+    editor->runEditorCommand(kMarkAllNotes);
+    QVERIFY(!undo.isEnabled());  // marks change nothing saved
+    editor->runEditorCommand(kDeleteNotes);
+    QCOMPARE(undo.text(), QString("Undo Edit Notes"));
+    QVERIFY(undo.isEnabled() && !redo.isEnabled());
+    QCOMPARE(window.windowTitle(), title.left(6) + "*" + title.mid(6));
+    constexpr int kEditorUndo = 300;
+    editor->runEditorCommand(kEditorUndo);  // the editor's own: back as it opened
+    QVERIFY(!undo.isEnabled());
+    QCOMPARE(window.windowTitle(), title);
+
+    editor->runEditorCommand(kMarkAllNotes);
+    editor->runEditorCommand(kDeleteNotes);
+    QVERIFY(undo.isEnabled());
+    undo.trigger();
+    QCOMPARE(test::eventsOf(*sequence).size(), events);
+    QCOMPARE(redo.text(), QString("Redo Edit Notes"));
+    QCOMPARE(window.windowTitle(), title);
+
+    // The settings window's changes show once the main window is turned to.
+    QPointer<ProjectSettingsWindow> settings = openSettings(shell);
+    QVERIFY(settings);
+    settings->metronomePage()->keySlider(true)->setValue(project.metronome.mainKey.load() + 1);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(undo.text(), QString("Undo Project Settings"));
+    QVERIFY(!redo.isEnabled());
+    QVERIFY(window.windowTitle().contains('*'));
+    settings->close();
 }
 
 QTEST_MAIN(HistoryWindowsTest)

@@ -8,24 +8,15 @@
 set -euo pipefail
 trelvo=$1
 cli=$2
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+source "$(cd "$(dirname "$0")" && pwd)/xvfb-lib.sh"
+sanitizers_for_x
 # A killed program leaves no leak report worth reading.
 export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work_folder
+export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 export TRELVO_MIDI=internal
-
-# A program folder of its own: the installed data, and copies every 5 s.
-mkdir -p "$work/prog/System"
-for part in Graphics Catalogs Instruments; do
-  ln -s "$TRELVO_PROGDIR/System/$part" "$work/prog/System/$part"
-done
-printf 'autosave_interval=5\nsoundfont=\n' >"$work/prog/System/environment.config"
-export TRELVO_PROGDIR=$work/prog
+# Copies every 5 s.
+private_progdir autosave_interval=5
 
 /usr/bin/python3 - "$work/song.mid" <<'PY'
 import struct, sys
@@ -41,17 +32,9 @@ PY
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1; trelvo=$2; cli=$3
-fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
-# Waits are generous: sanitizer builds on a loaded machine start slowly.
-await() {
-  for _ in $(seq 600); do
-    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-      echo "$id"; return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+# The program starts three times, and a copy comes only after its interval.
+wait_tries=600
+source "$XVFB_LIB"
 tracks() { "$cli" dump "$1" | /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["track_count"])'; }
 copies() { find "$XDG_STATE_HOME/trelvo" -name '*.trelvo' 2>/dev/null | wc -l; }
 # Starts the program and waits for its main window; the id is in $main.
@@ -109,11 +92,9 @@ main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "no main window after Disca
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
 answer "quit" Return
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
-wait "$pid" || fail "the program ended with status $?"
+await_exit "$pid" "Yes to the quit question"
 [ "$(tracks "$work/work.trelvo")" = 2 ] || fail "the discarded change reached the file"
 [ "$(copies)" = 0 ] || fail "a clean quit left a copy"
 echo "ok"
 DRIVE
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$work" "$trelvo" "$cli"
+run_on_display "$work/drive.sh" "$work" "$trelvo" "$cli"

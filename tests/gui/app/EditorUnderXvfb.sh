@@ -9,69 +9,28 @@
 set -euo pipefail
 trelvo=$1
 cli=$2
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(cd "$(dirname "$0")" && pwd)/xvfb-lib.sh"
+sanitizers_for_x
+make_work_folder
 export TRELVO_MIDI=internal
 # A real display: whatever platform the caller chose for its own tests.
 unset QT_QPA_PLATFORM
 
-# A private program folder: the installed data, and the built-in synth off
-# (there is no sound card to report on).
-mkdir -p "$work/prog/System"
-for entry in "$TRELVO_PROGDIR"/System/*; do ln -s "$entry" "$work/prog/System/"; done
-rm -f "$work/prog/System/environment.config" "$work/prog/System/windows.config"
-echo "soundfont=" >"$work/prog/System/environment.config"
-export TRELVO_PROGDIR=$work/prog
-
+private_progdir
 # Four beats of notes on channel 1.
-/usr/bin/python3 - "$work/song.mid" <<'PY'
-import struct, sys
-track = b''
-for i in range(4):
-    track += b'\x00\x90' + bytes([60 + i, 100]) + b'\x81\x00\x80' + bytes([60 + i, 0])
-track += b'\x00\xff\x2f\x00'
-open(sys.argv[1], 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 256) + b'MTrk'
-                               + struct.pack('>I', len(track)) + track)
-PY
+notes_song "$work/song.mid" 4
 "$cli" convert "$work/song.mid" "$work/song.trelvo"
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1; trelvo=$2
-fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
-await() {
-  for _ in $(seq 150); do
-    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-      echo "$id"; return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 150); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$XVFB_LIB"
 titled() {
   for _ in $(seq 100); do
     case "$(xdotool getwindowname "$1")" in *"$2"*) return 0 ;; esac
     sleep 0.1
   done
   return 1
-}
-shot() {
-  [ -n "${TRELVO_SCREENSHOTS:-}" ] || return 0
-  mkdir -p "$TRELVO_SCREENSHOTS"
-  sleep 0.5
-  import -window "$1" "$TRELVO_SCREENSHOTS/$2.png"
 }
 
 "$trelvo" "$work/song.trelvo" >"$work/trelvo.log" 2>&1 &
@@ -99,14 +58,7 @@ xdotool windowfocus --sync "$main"
 xdotool key Delete
 gone '^Editor \[' || fail "deleting its sequence left the editor open"
 
-xdotool windowfocus --sync "$main"
-xdotool key ctrl+q
-question=$(await '^Message$') || fail "no quit question"
-xdotool windowfocus --sync "$question"
-xdotool key Return
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Yes did not end the program"
-wait "$pid" || fail "the program ended with status $?"
+quit_with_yes "$main" "$pid"
 echo "ok"
 DRIVE
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$work" "$trelvo"
+run_on_display "$work/drive.sh" "$work" "$trelvo"

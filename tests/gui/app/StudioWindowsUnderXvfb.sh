@@ -7,23 +7,13 @@
 set -euo pipefail
 trelvo=$1
 cli=$2
-data=$3
-shots=${4:-}
+export TRELVO_PROGDIR=$3
+export TRELVO_SCREENSHOTS=${4:-${TRELVO_SCREENSHOTS:-}}
 here=$(cd "$(dirname "$0")" && pwd)
-# For sanitizer builds: what libraries below Qt keep is not ours.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# The X keyboard library reads a name of known length with strndup, which
-# the strict string check takes for an overrun.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-# A program folder of its own: no built-in synth (no sound card here).
-mkdir -p "$work/progdir"
-cp -r "$data/System" "$work/progdir/"
-echo "soundfont=" >"$work/progdir/System/environment.config"
+source "$here/xvfb-lib.sh"
+sanitizers_for_x
+make_work_folder
+private_progdir
 export TRELVO_MIDI=internal
 
 # A tempo track, then two tracks on channels 1 and 2.
@@ -42,25 +32,8 @@ PY
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
-work=$1; trelvo=$2; cli=$3; here=$4; shots=$5
-fail() { echo "FAIL: $*" >&2; tail -n 40 "$work/trelvo.log" >&2 || true; exit 1; }
-# Waits up to 10 s for a visible window with the name pattern; prints its id.
-await() {
-  for _ in $(seq 100); do
-    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-      echo "$id"; return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+work=$1; trelvo=$2; cli=$3; here=$4
+source "$XVFB_LIB"
 # The window once it has painted something (slowly, in sanitizer builds).
 painted() {
   for _ in $(seq 100); do
@@ -68,12 +41,15 @@ painted() {
     [ "$(convert "$work/$2.png" -format '%[fx:mean>0.05]' info:)" = 1 ] && break
     sleep 0.1
   done
-  [ -n "$shots" ] && cp "$work/$2.png" "$shots/"
+  if [ -n "${TRELVO_SCREENSHOTS:-}" ]; then
+    mkdir -p "$TRELVO_SCREENSHOTS"
+    cp "$work/$2.png" "$TRELVO_SCREENSHOTS/"
+  fi
   return 0
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 
-"$trelvo" --progdir "$work/progdir" "$work/work.trelvo" >"$work/trelvo.log" 2>&1 &
+"$trelvo" "$work/work.trelvo" >"$work/trelvo.log" 2>&1 &
 pid=$!
 main=$(await '^Trelvo \[ .*work.trelvo \]$') || fail "no main window"
 painted "$main" main
@@ -132,13 +108,7 @@ assert groups == ["Dumps", "New"], groups
 assert transformers == ["New"], transformers
 ' || fail "the saved project lacks the changes"
 
-xdotool key ctrl+q
-question=$(await '^Message$') || fail "no quit question"
-xdotool windowfocus --sync "$question"
-xdotool key Return
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Yes did not end the program"
-wait "$pid" || fail "the program ended with status $?"
+quit_with_yes "$main" "$pid"
 echo "ok"
 DRIVE
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$work/drive.sh" "$work" "$trelvo" "$cli" "$here" "$shots"
+run_on_display "$work/drive.sh" "$work" "$trelvo" "$cli" "$here"

@@ -6,13 +6,11 @@
 # kill answered with Discard loses the change and the copy.
 #   AutosaveUnderXvfb.sh TRELVO TRELVO-CLI
 set -euo pipefail
-trelvo=$1
-cli=$2
+trelvo=$1 cli=$2
 source "$(cd "$(dirname "$0")" && pwd)/xvfb-lib.sh"
-sanitizers_for_x
+prepare_run
 # A killed program leaves no leak report worth reading.
 export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
-make_work_folder
 export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 export TRELVO_MIDI=internal
 # Copies every 5 s.

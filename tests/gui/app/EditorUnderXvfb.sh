@@ -7,19 +7,13 @@
 # there as PNGs.
 #   EditorUnderXvfb.sh TRELVO TRELVO-CLI
 set -euo pipefail
-trelvo=$1
-cli=$2
+trelvo=$1 cli=$2
 source "$(cd "$(dirname "$0")" && pwd)/xvfb-lib.sh"
-sanitizers_for_x
-make_work_folder
-export TRELVO_MIDI=internal
+prepare_run
 # A real display: whatever platform the caller chose for its own tests.
 unset QT_QPA_PLATFORM
 
-private_progdir
-# Four beats of notes on channel 1.
-notes_song "$work/song.mid" 4
-"$cli" convert "$work/song.mid" "$work/song.trelvo"
+four_beat_project "$cli"
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail

@@ -5,11 +5,9 @@
 # Ctrl+Q asks "Really quit program?" and Yes ends the program.
 #   ProgramUnderXvfb.sh TRELVO TRELVO-CLI
 set -euo pipefail
-trelvo=$1
-cli=$2
+trelvo=$1 cli=$2
 source "$(cd "$(dirname "$0")" && pwd)/xvfb-lib.sh"
-sanitizers_for_x
-make_work_folder
+prepare_run
 
 server=trelvo-gui-$$
 jackd -n "$server" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &

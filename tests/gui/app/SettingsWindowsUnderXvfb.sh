@@ -6,17 +6,10 @@
 # With TRELVO_SCREENSHOTS=FOLDER the windows are saved there as PNGs.
 #   SettingsWindowsUnderXvfb.sh TRELVO TRELVO-CLI
 set -euo pipefail
-trelvo=$1
-cli=$2
+trelvo=$1 cli=$2
 source "$(cd "$(dirname "$0")" && pwd)/xvfb-lib.sh"
-sanitizers_for_x
-make_work_folder
-export TRELVO_MIDI=internal
-
-private_progdir
-# Four beats of notes on channel 1.
-notes_song "$work/song.mid" 4
-"$cli" convert "$work/song.mid" "$work/song.trelvo"
+prepare_run
+four_beat_project "$cli"
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail

@@ -5,14 +5,12 @@
 # the saved project holds what was changed.
 #   StudioWindowsUnderXvfb.sh TRELVO TRELVO-CLI DATA-DIR [SCREENSHOT-DIR]
 set -euo pipefail
-trelvo=$1
-cli=$2
+trelvo=$1 cli=$2
 export TRELVO_PROGDIR=$3
 export TRELVO_SCREENSHOTS=${4:-${TRELVO_SCREENSHOTS:-}}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb-lib.sh"
-sanitizers_for_x
-make_work_folder
+prepare_run
 private_progdir
 export TRELVO_MIDI=internal
 

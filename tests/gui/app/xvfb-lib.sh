@@ -16,19 +16,16 @@ wait_tries=${wait_tries:-300}
 
 # --- Preparing a run ---------------------------------------------------------
 
-# For sanitizer builds: what libraries below Qt keep is not ours, and the X
-# keyboard library reads a name of known length with strndup, which the
-# strict string check takes for an overrun.
-sanitizers_for_x() {
+# Every run begins here: the sanitizers set for X (for sanitizer builds:
+# what libraries below Qt keep is not ours, and the X keyboard library reads
+# a name of known length with strndup, which the strict string check takes
+# for an overrun); a fresh folder in $work, removed at exit with whatever
+# runs in the background of the run (the process ids in background_pids);
+# a private runtime folder for Qt.
+background_pids=()
+prepare_run() {
   export LSAN_OPTIONS="suppressions=$(dirname "$XVFB_LIB")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-}
-
-# A fresh folder in $work, removed at exit with whatever runs in the
-# background of the run (the process ids in background_pids); a private
-# runtime folder for Qt.
-background_pids=()
-make_work_folder() {
   work=$(mktemp -d)
   trap cleanup_work EXIT
   export XDG_RUNTIME_DIR=$work/runtime
@@ -70,6 +67,16 @@ track += b'\x00\xff\x2f\x00'
 open(sys.argv[1], 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 256) + b'MTrk'
                                + struct.pack('>I', len(track)) + track)
 PY
+}
+
+# The usual start: a private program folder on the in-process MIDI router,
+# and $work/song.trelvo converted from four beats of notes on channel 1.
+#   four_beat_project TRELVO-CLI
+four_beat_project() {
+  export TRELVO_MIDI=internal
+  private_progdir
+  notes_song "$work/song.mid" 4
+  "$1" convert "$work/song.mid" "$work/song.trelvo"
 }
 
 # Runs the driving script on a display of its own.

@@ -370,6 +370,12 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {412, "Undo Steps"},
     {413, "Undo Memory (MB)"},
     {414, "Change Transformers"},
+    // The mixer window's tooltips.
+    {425, "Scroll through the strips"},
+    {426, "Knob: drag up or down to change its value; its name button picks the controller"},
+    {427, "Panorama: drag sideways"},
+    {428, "Volume: drag up or down; Shift on release sets every strip"},
+    {429, "Mute this strip; with Shift: solo"},
     // Added here: the tooltips of the image buttons, switches, sliders and displays.
     {430, "Previous text marker"},
     {431, "Next text marker"},

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 #include "gui/draw/CatalogText.h"
 #include "gui/draw/DrawingPrimitives.h"
@@ -26,6 +27,12 @@ constexpr int kFallMilliseconds = 62;
 constexpr int kStripsShownFirst = 8;
 constexpr int kStripsRoomFirst = 4;
 
+constexpr int kScrollerTip = 425;
+constexpr int kKnobTip = 426;
+constexpr int kPanoramaTip = 427;
+constexpr int kVolumeTip = 428;
+constexpr int kMuteTip = 429;
+
 Modifiers modifiersOf(Qt::KeyboardModifiers m) {
     return {.shift = (m & Qt::ShiftModifier) != 0,
             .alt = gestureAltHeld(m),
@@ -40,6 +47,7 @@ MixerView::MixerView(Project& project, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     scroller_ = new QScrollBar(Qt::Horizontal, this);
     scroller_->setAccessibleName(QStringLiteral("Strips"));
+    scroller_->setToolTip(catalogQString(kScrollerTip));
     connect(scroller_, &QScrollBar::valueChanged, this, [this](int first) {
         if (!updatingScroller_) scrollToStrip(first);
     });
@@ -62,6 +70,38 @@ QSize MixerView::sizeHint() const {
 
 QSize MixerView::minimumSizeHint() const {
     return {kStripWidth, kMixerHeight};
+}
+
+QString MixerView::toolTipAt(QPoint at) const {
+    switch (layout().hitTest(at).part) {
+        case StripPart::KnobButton:
+        case StripPart::Knob:
+            return catalogQString(kKnobTip);
+        case StripPart::Panorama:
+            return catalogQString(kPanoramaTip);
+        case StripPart::Volume:
+            return catalogQString(kVolumeTip);
+        case StripPart::Mute:
+            return catalogQString(kMuteTip);
+        case StripPart::None:
+            break;
+    }
+    return {};
+}
+
+// The strips are painted, not widgets: each control's tooltip comes from
+// the hit test.
+bool MixerView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
 }
 
 void MixerView::redrawMixerStrips() {

@@ -59,6 +59,8 @@ public:
     void updateOnPositionSignal();
 
     MixerLayout layout() const;
+    // The tooltip of the control under a point; empty where there is none.
+    QString toolTipAt(QPoint at) const;
     int firstStrip() const { return first_; }
     void scrollToStrip(int first);
     QScrollBar& scroller() { return *scroller_; }
@@ -68,6 +70,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

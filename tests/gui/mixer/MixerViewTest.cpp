@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "catalog/Catalog.h"
 #include "gui/draw/PenTable.h"
@@ -197,6 +198,30 @@ TEST_F(MixerViewTest, TheScrollerMovesTheViewOverFiveStripsWithRoomForThree) {
     // A press in the first column reaches strip 2 now.
     click(view, muteButton(0));
     EXPECT_EQ(channelOf(2).mute.load(), 1);
+}
+
+TEST_F(MixerViewTest, EveryControlAndTheScrollerHaveATooltip) {
+    EXPECT_EQ(view.scroller().toolTip().toStdString(), catalogText(425));
+    const struct {
+        QPoint at;
+        int text;  // 0: none
+    } cases[] = {
+        {knobButton(1, 0), 426},
+        {knobScale(1, 2), 426},
+        {{2 * kStripWidth + kPanoramaCentreX, kPanoramaTop + 5}, 427},
+        {{3 * kStripWidth + kSliderLeft + 2, kSliderTop + 20}, 428},
+        {muteButton(4), 429},
+        {{4, kChannelBoxTop + 3}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view.toolTipAt(c.at).toStdString(), c.text == 0 ? "" : catalogText(c.text))
+            << c.at.x() << "," << c.at.y();
+
+    // The help event shows it.
+    QHelpEvent help(QEvent::ToolTip, muteButton(0), view.mapToGlobal(muteButton(0)));
+    QApplication::sendEvent(&view, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), catalogText(429));
+    QToolTip::hideText();
 }
 
 TEST_F(MixerViewTest, AltClickOnAKnobSendsItsControlChangeWithZero) {

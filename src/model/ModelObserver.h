@@ -55,11 +55,12 @@ public:
     virtual void redrawPositionDisplays() {}
     virtual void redrawCursorLines() {}
 
-    // Values changed under an open window (an undo or a redo): the project
-    // settings window shows the ports, the metronome and SMPTE afresh; the
-    // mixer window redraws the strips marked changed.
-    virtual void refreshProjectSettings() {}
-    virtual void redrawMixer() {}
+    // An undo or a redo put back song values (the ports' latency and
+    // instruments, the sampler project, the metronome, SMPTE) or mixer
+    // values: the windows that show them show them afresh (the project
+    // settings; the mixer's strips marked changed, its knob names).
+    virtual void songValuesRestored() {}
+    virtual void mixerValuesRestored() {}
 
     // Editor window: closes it when it shows this sequence.
     virtual void closeEditorFor(const Sequence& /*sequence*/) {}

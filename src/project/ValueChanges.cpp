@@ -190,7 +190,7 @@ private:
         observer.redrawPositionDisplays();
         observer.redrawInfoTrackSection();
         observer.redrawInfoSongSection();
-        observer.refreshProjectSettings();
+        observer.songValuesRestored();
     }
 
     SongState before_;
@@ -289,7 +289,7 @@ private:
             channel.markChanged(0xFF);
             sendChannelValues(project, change.port, change.channel, values);
         }
-        project.observer().redrawMixer();
+        project.observer().mixerValuesRestored();
         project.observer().redrawInfoTrackSection();
     }
 

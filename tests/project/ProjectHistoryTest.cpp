@@ -228,7 +228,7 @@ TEST_F(ProjectHistoryTest, UndoingTheSmpteStartRecountsTheTempoTimes) {
     ASSERT_TRUE(history.undo(project));
     EXPECT_EQ(tickToTime(project, 4096), start);
     // Every window that shows it: the settings, the position displays.
-    EXPECT_TRUE(song.observer.called("refreshProjectSettings"));
+    EXPECT_TRUE(song.observer.called("songValuesRestored"));
     ASSERT_TRUE(history.redo(project));
     EXPECT_EQ(tickToTime(project, 4096), start + kTimePerHour);
 }

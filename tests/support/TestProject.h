@@ -31,8 +31,8 @@ public:
     void updateTransportSwitches() override { calls.emplace_back("updateTransportSwitches"); }
     void updateTitle() override { calls.emplace_back("updateTitle"); }
     void refreshAll() override { calls.emplace_back("refreshAll"); }
-    void refreshProjectSettings() override { calls.emplace_back("refreshProjectSettings"); }
-    void redrawMixer() override { calls.emplace_back("redrawMixer"); }
+    void songValuesRestored() override { calls.emplace_back("songValuesRestored"); }
+    void mixerValuesRestored() override { calls.emplace_back("mixerValuesRestored"); }
     void stopPlayback() override { calls.emplace_back("stopPlayback"); }
     void closeEditorFor(const Sequence& sequence) override {
         calls.push_back("closeEditorFor " + std::string(sequence.source().name.view()));

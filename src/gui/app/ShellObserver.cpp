@@ -110,11 +110,13 @@ void ShellObserver::refreshTransformers() {
     if (studio_ != nullptr) studio_->refreshTransformers();
 }
 
-void ShellObserver::refreshProjectSettings() {
+void ShellObserver::songValuesRestored() {
     if (hooks_.projectSettingsChanged) hooks_.projectSettingsChanged();
+    // The knobs are named after the instruments of the ports' slots.
+    if (studio_ != nullptr) studio_->portInstrumentsChanged();
 }
 
-void ShellObserver::redrawMixer() {
+void ShellObserver::mixerValuesRestored() {
     if (studio_ != nullptr) studio_->mixerValuesChanged();
 }
 

@@ -60,8 +60,8 @@ public:
     void historyChanged() override;
     void refreshAll() override;
     void refreshTransformers() override;
-    void refreshProjectSettings() override;
-    void redrawMixer() override;
+    void songValuesRestored() override;
+    void mixerValuesRestored() override;
     void stopPlayback() override;
     void enableStructureCommands(bool enabled) override;
     void showTransportState(bool playing, bool recording) override;

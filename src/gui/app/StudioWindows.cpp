@@ -96,4 +96,8 @@ void StudioWindows::mixerValuesChanged() {
     if (mixer_) mixer_->redrawChangedStrips();
 }
 
+void StudioWindows::portInstrumentsChanged() {
+    if (mixer_) mixer_->redrawMixerStrips();
+}
+
 }  // namespace trelvo::gui

@@ -55,6 +55,9 @@ public:
     void tracksChanged();
     // Mixer values changed outside the mixer window (an undo or a redo).
     void mixerValuesChanged();
+    // The ports' instrument slots may have changed, and with them the names
+    // of the mixer's knobs.
+    void portInstrumentsChanged();
 
     MixerView* mixer() const;
     SysExManager* sysexManager() const;

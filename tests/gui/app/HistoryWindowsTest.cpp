@@ -58,6 +58,7 @@ private Q_SLOTS:
     void theProjectSettingsWindowShowsWhatUndoAndRedoPutBack();
     void theProjectSettingsWindowRecordsWhatItChangesAfterALoad();
     void theMixerRedrawsTheStripsAnUndoChanged();
+    void theMixerNamesItsKnobsAfterTheInstrumentAnUndoPutBack();
     void theInfoPanelRedrawsTheSongAnUndoChanged();
     void theEditorTitleFollowsAnUndoneRename();
     void theEditMenuFollowsWhatTheEditorAndTheSettingsChangedSoFar();
@@ -154,6 +155,32 @@ void HistoryWindowsTest::theMixerRedrawsTheStripsAnUndoChanged() {
     entry(shell, code::kUndo).trigger();
     QCoreApplication::processEvents();
     QVERIFY(spy.painted[mixer].intersects(mixer->layout().stripRect(0)));
+}
+
+void HistoryWindowsTest::theMixerNamesItsKnobsAfterTheInstrumentAnUndoPutBack() {
+    Songs songs;
+    Shell shell(songs, songs.project);
+    // An instrument whose name for controller 91, the first knob's, is its own.
+    const std::filesystem::path instruments = songs.folder / "progdir/System/Instruments";
+    std::filesystem::create_directories(instruments);
+    std::ofstream(instruments / "Synth") << "TRELVO INSTRUMENT\n*Standard\n#PROGRAM 0\nSound\n";
+    std::ofstream(instruments / "Synth.controller") << "TRELVO INSTRUMENT CONTROLLER\n91 Shimmer\n";
+    shell.startAndOpen();
+    Project& project = shell.project();
+    QVERIFY(project.instruments.findInstrument("Synth") != nullptr);
+    entry(shell, code::kMixer).trigger();
+    MixerView* mixer = shell.shell->studioWindows()->mixer();
+    QVERIFY(mixer != nullptr);
+    const int port = project.mixer.strip(0).port;
+    const QImage before = mixer->grab().toImage();
+    {
+        StepRecording step(project, kLabelProjectSettings, facet::kSongValues);
+        project.ports.output(port).instrumentSlots[0].instrument.assign("Synth");
+    }
+    mixer->redrawMixerStrips();
+    QVERIFY(mixer->grab().toImage() != before);
+    entry(shell, code::kUndo).trigger();
+    QCOMPARE(mixer->grab().toImage(), before);
 }
 
 // The song section shows the title (a song value) and the length (kept

@@ -23,9 +23,9 @@ struct HistoryLimits {
 
 // A window session that becomes one step when it ends (see ValuesSession).
 // Its steps must stay in the order the user made the changes, so the
-// history has it record what it changed so far before an undo, a redo or
-// another recorded command, and after an undo or redo it goes on from the
-// project as it is then.
+// history has it record what it changed so far before an undo, a redo,
+// another recorded command or a save, and after an undo or redo it goes on
+// from the project as it is then.
 class OpenSession {
 public:
     // Records the changes so far as their step and goes on from here.

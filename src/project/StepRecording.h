@@ -64,8 +64,8 @@ private:
 // settings) makes its whole session, from opening to closing, one step. It
 // watches the song's values only (not the markers) and locks no other
 // recording out; a session across New, Load or Import records nothing.
-// An undo, a redo or another recorded command while it runs ends the step
-// so far and goes on from there (see OpenSession).
+// An undo, a redo, another recorded command or a save while it runs ends
+// the step so far and goes on from there (see OpenSession).
 class ValuesSession final : public OpenSession {
 public:
     ValuesSession(Project& project, int label);

@@ -288,7 +288,14 @@ void HistoryWindowsTest::theEditMenuFollowsWhatTheEditorAndTheSettingsChangedSoF
     QCOMPARE(undo.text(), QString("Undo Project Settings"));
     QVERIFY(!redo.isEnabled());
     QVERIFY(window.windowTitle().contains('*'));
+
+    // Saved with the window open, what it changed is in the file: closing
+    // it afterwards leaves nothing unsaved.
+    entry(shell, code::kSave).trigger();
+    QVERIFY(!project.history.hasUnsavedChanges());
     settings->close();
+    QVERIFY(!project.history.hasUnsavedChanges());
+    QCOMPARE(undo.text(), QString("Undo Project Settings"));
 }
 
 QTEST_MAIN(HistoryWindowsTest)

@@ -99,11 +99,6 @@ void MainWindow::showEvent(QShowEvent* event) {
     arrange_->fitRows();
 }
 
-void MainWindow::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Q_EMIT historyEntriesWanted();
-}
-
 PositionDisplays& MainWindow::positionDisplays() {
     return arrange_->positionDisplays();
 }

@@ -75,14 +75,13 @@ public:
     static constexpr int kMinimumHeight = 240;
 
 Q_SIGNALS:
-    // The window became the active one, or its Edit menu is about to open:
-    // another window may have changed what Undo would act on meanwhile.
+    // The Edit menu is about to open: another window may have changed what
+    // Undo would act on meanwhile.
     void historyEntriesWanted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

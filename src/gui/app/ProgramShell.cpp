@@ -553,6 +553,7 @@ QWidget* ProgramShell::makeToolWindow(int commandCode, QWidget* above) {
     // The clusters as the service lists them now; later ones need a reopening.
     links.clusters = services_.clusters();
     links.files = &fileRequester_;
+    links.edited = [this] { updateHistoryEntries(); };
     links.relinkPorts = [this](bool namesChanged) {
         // Closing at quit: the links are going anyway.
         if (shutDown_ || quitFlag_) return;

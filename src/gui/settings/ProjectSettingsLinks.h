@@ -25,6 +25,10 @@ struct ProjectSettingsLinks {
     std::function<void(bool namesChanged)> relinkPorts;
     // The frame rate or the SMPTE start changed what the displays show.
     std::function<void()> positionDisplaysChanged;
+    // After a release, a key or the wheel while the window is open (its
+    // controls and popups act on the project at once): what Undo in the main
+    // window would act on may have changed.
+    std::function<void()> edited;
     // Another sampler project was chosen: the sampler is asked to open it.
     std::function<void(const std::string& path)> openSamplerProject;
     // Opens the channel and port popup; the answer comes when it is committed

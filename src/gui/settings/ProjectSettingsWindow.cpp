@@ -1,8 +1,10 @@
 #include "gui/settings/ProjectSettingsWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/draw/CatalogText.h"
@@ -48,6 +50,9 @@ ProjectSettingsWindow::ProjectSettingsWindow(Project& project, WindowPositions& 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     placeDialogWindow(*this, positions, WindowSlot::ProjectSettings);
+    // The popups the pages open are windows of their own: the whole
+    // application is watched while the window is open.
+    if (links_.edited) qApp->installEventFilter(this);
 }
 
 ProjectSettingsWindow::~ProjectSettingsWindow() = default;
@@ -101,6 +106,26 @@ void ProjectSettingsWindow::closeEvent(QCloseEvent* event) {
         positions_[WindowSlot::ProjectSettings] = dialogWindowBox(*this);
     }
     event->accept();
+}
+
+bool ProjectSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            // Once the control's own handler has acted.
+            if (!editedQueued_) {
+                editedQueued_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    editedQueued_ = false;
+                    if (links_.edited) links_.edited();
+                });
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectSettingsWindow::keyPressEvent(QKeyEvent* event) {

@@ -51,6 +51,7 @@ protected:
     void buildPages();
     void rebuildPages();
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape closes the window, as the close gadget does.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -67,6 +68,7 @@ private:
     // The session is one step of the project history.
     std::unique_ptr<ValuesSession> history_;
     bool closed_ = false;
+    bool editedQueued_ = false;
 };
 
 }  // namespace trelvo::gui

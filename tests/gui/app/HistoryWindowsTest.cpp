@@ -1,6 +1,7 @@
 // The open windows after an undo or a redo from the main window: each shows
 // what the step put back.
 #include <QAction>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
@@ -279,13 +280,29 @@ void HistoryWindowsTest::theEditMenuFollowsWhatTheEditorAndTheSettingsChangedSoF
     QCOMPARE(redo.text(), QString("Redo Edit Notes"));
     QCOMPARE(window.windowTitle(), title);
 
-    // The settings window's changes show once the main window is turned to.
+    // The settings window's changes show as they are made...
     QPointer<ProjectSettingsWindow> settings = openSettings(shell);
     QVERIFY(settings);
-    settings->metronomePage()->keySlider(true)->setValue(project.metronome.mainKey.load() + 1);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSlider* key = settings->metronomePage()->keySlider(true);
+    const int value = key->value();
+    QTest::keyClick(key, Qt::Key_Right);
+    QCOMPARE(key->value(), value + 1);
+    QCoreApplication::processEvents();
     QCOMPARE(undo.text(), QString("Undo Project Settings"));
+    QVERIFY(window.windowTitle().contains('*'));
+    undo.trigger();
+    QCOMPARE(shownMainKey(*settings), value);  // on pages built anew
+    QCOMPARE(redo.text(), QString("Redo Project Settings"));
+    // ... and, made by no input at all, once the Edit menu opens.
+    settings->metronomePage()->keySlider(true)->setValue(value + 2);
+    QCOMPARE(undo.text(), QString("Undo"));
+    QMenu* edit = nullptr;
+    for (QObject* holder : undo.associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder)) edit = menu;
+    QVERIFY(edit != nullptr);
+    edit->popup(window.mapToGlobal(QPoint(20, 20)));
+    QCOMPARE(undo.text(), QString("Undo Project Settings"));
+    edit->close();
     QVERIFY(!redo.isEnabled());
     QVERIFY(window.windowTitle().contains('*'));
 

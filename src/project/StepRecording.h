@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "project/SongStructureChange.h"
+#include "project/SysExChanges.h"
 #include "project/TransformerChanges.h"
 #include "project/ValueChanges.h"
 
@@ -19,7 +20,9 @@ inline constexpr unsigned kSongValues = 1u << 1;  // song values, markers, port 
 inline constexpr unsigned kMixer = 1u << 2;
 inline constexpr unsigned kAutomation = 1u << 3;
 inline constexpr unsigned kTransformers = 1u << 4;  // the controller transformer list
-inline constexpr unsigned kAll = kSequences | kSongValues | kMixer | kAutomation | kTransformers;
+inline constexpr unsigned kSysEx = 1u << 5;         // the SysEx library's groups and messages
+inline constexpr unsigned kAll =
+    kSequences | kSongValues | kMixer | kAutomation | kTransformers | kSysEx;
 }  // namespace facet
 
 // Records one command as one step of the project history:
@@ -57,6 +60,7 @@ private:
     MixerCapture mixer_;
     AutomationCapture automation_;
     TransformerCapture transformers_;
+    SysExCapture sysex_;
 };
 
 // A window whose every change acts on the project at once (the project

@@ -8,19 +8,21 @@
 
 #include "common/FixedString.h"
 #include "platform/memory/Allocation.h"
+#include "platform/memory/SharedBytes.h"
 #include "sysex/SysExReceiveQueue.h"
 
 namespace trelvo {
 
 class Requester;
 
-// One System Exclusive message of a group; owns its bytes.
+// One System Exclusive message of a group. Its bytes never change once
+// stored; they are shared with the project history's captures of the group.
 struct SysExMessage {
     SysExMessage* previous = nullptr;
     SysExMessage* next = nullptr;
     Name name;
     std::uint32_t length = 0;
-    ByteBuffer data;  // length bytes, normally F0 ... F7
+    SharedBytes data;  // length bytes, normally F0 ... F7
 
     std::span<const std::uint8_t> bytes() const {
         return {reinterpret_cast<const std::uint8_t*>(data.get()), length};
@@ -73,6 +75,10 @@ public:
     // outcome. None when no memory is available for the record.
     SysExMessage* addSysExMessage(SysExGroup& group, std::string_view name, std::uint32_t length,
                                   ByteBuffer data);
+    // The same with bytes another owner holds too (the history puts a
+    // message back); none when no memory is available for the record.
+    SysExMessage* addSysExMessageSharing(SysExGroup& group, std::string_view name,
+                                         std::uint32_t length, SharedBytes data);
     // The same with a copy of the bytes; none when either allocation fails.
     SysExMessage* addSysExMessageCopy(SysExGroup& group, std::string_view name,
                                       std::span<const std::uint8_t> bytes);
@@ -87,6 +93,7 @@ public:
     // Numbers the messages named after a group or a file: "<name> <counter>".
     std::uint16_t messageCounter() const { return messageCounter_; }
     void resetMessageCounter() { messageCounter_ = 1; }
+    void setMessageCounter(std::uint16_t counter) { messageCounter_ = counter; }
     // The name for the next message, counting up; cut to 127 bytes.
     Name nextMessageName(std::string_view baseName);
 

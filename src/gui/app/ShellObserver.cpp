@@ -110,6 +110,10 @@ void ShellObserver::refreshTransformers() {
     if (studio_ != nullptr) studio_->refreshTransformers();
 }
 
+void ShellObserver::refreshSysEx() {
+    if (studio_ != nullptr) studio_->refreshSysEx();
+}
+
 void ShellObserver::stopPlayback() {
     if (hooks_.stopPlayback) hooks_.stopPlayback();
 }

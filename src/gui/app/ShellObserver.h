@@ -58,6 +58,7 @@ public:
     void historyChanged() override;
     void refreshAll() override;
     void refreshTransformers() override;
+    void refreshSysEx() override;
     void stopPlayback() override;
     void enableStructureCommands(bool enabled) override;
     void showTransportState(bool playing, bool recording) override;

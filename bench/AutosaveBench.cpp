@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchSongs.h"
 #include "files/AutosaveSession.h"
-#include "model/EventListAppender.h"
-#include "model/SequenceCommands.h"
-#include "model/SequenceLifecycle.h"
 #include "project/Project.h"
 
 namespace trelvo {
@@ -20,21 +18,7 @@ constexpr int kTracks = 16;
 constexpr int kEvents = 1'000'000;
 constexpr int kEventsPerTrack = kEvents / kTracks;
 
-void fillSong(Project& project) {
-    project.trackCount = kTracks;
-    for (int track = 0; track < kTracks; ++track) {
-        Sequence* s = newSequence(project, track, 0, true);
-        s->end = kEventsPerTrack * 16 + 1024;
-        EventListAppender appender(project, s->events);
-        for (int i = 0; i < kEventsPerTrack; ++i) {
-            const bool on = i % 2 == 0;
-            appender.append(Event{i * 8, static_cast<std::uint8_t>(on ? 0x90 : 0x80),
-                                  static_cast<std::uint8_t>(36 + i % 48),
-                                  static_cast<std::uint8_t>(on ? 100 : 0), 0});
-        }
-        insertIntoTrack(project, track, s);
-    }
-}
+void fillSong(Project& project) { bench::fillTracksWithNotes(project, kTracks, kEventsPerTrack); }
 
 // Every pass changes the song a little, as a user between two copies does,
 // so that each takes a copy; the writer writes them meanwhile.

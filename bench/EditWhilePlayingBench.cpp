@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSongs.h"
 #include "editing/EventListEdit.h"
 #include "editing/NoteEditing.h"
 #include "midi/AutomationPlayback.h"
@@ -33,24 +34,7 @@ constexpr int kEvents = 100'000;
 
 // 50,000 notes on keys 36..95 a few ticks apart, every fifth one marked
 // (10,000 marked notes).
-std::vector<Event> song() {
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> key(36, 95);
-    std::uniform_int_distribution<int> length(128, 512);
-    std::uniform_int_distribution<int> gap(0, 24);
-    std::vector<Event> notes;
-    Tick at = 0;
-    for (int i = 0; i < kEvents / 2; ++i) {
-        at += gap(random);
-        const auto k = static_cast<std::uint8_t>(key(random));
-        const std::uint16_t mark = i % 5 == 0 ? 1 : 0;
-        notes.push_back(Event{at, 0x90, k, 100, mark});
-        notes.push_back(Event{at + length(random), 0x80, k, 0, mark});
-    }
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const Event& a, const Event& b) { return a.position < b.position; });
-    return notes;
-}
+std::vector<Event> song() { return bench::randomNotes(kEvents, 5, 5); }
 
 struct Bench {
     Bench() {

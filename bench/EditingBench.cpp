@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSongs.h"
 #include "editing/NoteEditing.h"
 #include "editing/NoteHitTest.h"
 #include "editing/NoteMarking.h"
@@ -31,24 +32,7 @@ constexpr int kEvents = 100'000;
 // 50,000 notes of two to eight sixteenths on keys 36..95, a new one every
 // few ticks, every other note marked. About 27 notes sound at a time, so
 // notes of one key often overlap and repairing has work to do.
-std::vector<Event> song() {
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> key(36, 95);
-    std::uniform_int_distribution<int> length(128, 512);
-    std::uniform_int_distribution<int> gap(0, 24);
-    std::vector<Event> notes;
-    Tick at = 0;
-    for (int i = 0; i < kEvents / 2; ++i) {
-        at += gap(random);
-        const auto k = static_cast<std::uint8_t>(key(random));
-        const std::uint16_t mark = i % 2;
-        notes.push_back(Event{at, 0x90, k, 100, mark});
-        notes.push_back(Event{at + length(random), 0x80, k, 0, mark});
-    }
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const Event& a, const Event& b) { return a.position < b.position; });
-    return notes;
-}
+std::vector<Event> song() { return bench::randomNotes(kEvents, 3, 2); }
 
 // A project whose first track holds one sequence with the song's events;
 // refill() puts them back before each run.

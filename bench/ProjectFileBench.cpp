@@ -3,10 +3,8 @@
 
 #include <filesystem>
 
+#include "BenchSongs.h"
 #include "files/ProjectFile.h"
-#include "model/EventListAppender.h"
-#include "model/SequenceCommands.h"
-#include "model/SequenceLifecycle.h"
 #include "project/Project.h"
 
 namespace trelvo {
@@ -16,21 +14,7 @@ constexpr int kTracks = 128;
 constexpr int kEventsPerTrack = 2'000'000 / kTracks;
 
 // 128 tracks with one sequence each, 2,000,000 events in all.
-void fillSong(Project& project) {
-    project.trackCount = kTracks;
-    for (int track = 0; track < kTracks; ++track) {
-        Sequence* s = newSequence(project, track, 0, true);
-        s->end = kEventsPerTrack * 16 + 1024;
-        EventListAppender appender(project, s->events);
-        for (int i = 0; i < kEventsPerTrack; ++i) {
-            const bool on = i % 2 == 0;
-            appender.append(Event{i * 8, static_cast<std::uint8_t>(on ? 0x90 : 0x80),
-                                  static_cast<std::uint8_t>(36 + i % 48),
-                                  static_cast<std::uint8_t>(on ? 100 : 0), 0});
-        }
-        insertIntoTrack(project, track, s);
-    }
-}
+void fillSong(Project& project) { bench::fillTracksWithNotes(project, kTracks, kEventsPerTrack); }
 
 std::filesystem::path benchFile() {
     return std::filesystem::temp_directory_path() / "trelvo-bench.trelvo";

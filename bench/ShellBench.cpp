@@ -9,14 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BenchSongs.h"
 #include "files/ProjectFile.h"
 #include "gui/arrange/ArrangeView.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ProgramShell.h"
-#include "model/EventListAppender.h"
 #include "project/Project.h"
-#include "model/SequenceCommands.h"
-#include "model/SequenceLifecycle.h"
 
 namespace trelvo::gui {
 namespace {
@@ -35,19 +33,7 @@ std::filesystem::path largeSong() {
     if (std::filesystem::exists(file)) return file;
     std::filesystem::create_directories(benchFolder() / "progdir/System");
     Project project;
-    project.trackCount = kTracks;
-    for (int track = 0; track < kTracks; ++track) {
-        Sequence* s = newSequence(project, track, 0, true);
-        s->end = kEventsPerTrack * 16 + 1024;
-        EventListAppender appender(project, s->events);
-        for (int i = 0; i < kEventsPerTrack; ++i) {
-            const bool on = i % 2 == 0;
-            appender.append(Event{i * 8, static_cast<std::uint8_t>(on ? 0x90 : 0x80),
-                                  static_cast<std::uint8_t>(36 + i % 48),
-                                  static_cast<std::uint8_t>(on ? 100 : 0), 0});
-        }
-        insertIntoTrack(project, track, s);
-    }
+    bench::fillTracksWithNotes(project, kTracks, kEventsPerTrack);
     saveProject(project, file);
     return file;
 }
@@ -132,12 +118,3 @@ BENCHMARK(BM_FullRedrawLargeSong1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trelvo::gui
-
-int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

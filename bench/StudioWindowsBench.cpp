@@ -96,12 +96,3 @@ void BM_SysExListsRebuild(benchmark::State& state) {
 BENCHMARK(BM_MixerPositionSignal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixerFullRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SysExListsRebuild)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -312,6 +312,10 @@ constexpr BuiltinText kBuiltinTexts[] = {
     {303, "Trelvo ended without saving the song \"%s\".\nA recovery copy of it was kept."},
     {304, "Restore|Discard"},
     {305, "Recovery copies of unsaved songs cannot be written to\n%s:\n%s"},
+    // Added here: damaged events an import left out.
+    {306,
+     "%ld damaged events of the file were left out:\na status byte stood where their data "
+     "belonged"},
     // Added here: the labels of the settings and choice windows that had none,
     // and the answer to a SoundFont that does not load.
     {340, "Port Latency (ms)"},

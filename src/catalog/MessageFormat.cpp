@@ -1,6 +1,7 @@
 #include "catalog/MessageFormat.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace trelvo {
 
@@ -25,30 +26,39 @@ std::size_t readNumber(std::string_view text, std::size_t& i) {
     return value;
 }
 
-std::string numberText(long long number, const Conversion& conversion) {
+// Appends straight to the result: New and Load format a name for each of
+// the 128 tracks, so no temporary strings.
+void appendNumber(std::string& out, long long number, const Conversion& conversion) {
     const bool negative = number < 0;
     // Magnitude in unsigned arithmetic: no overflow for the smallest value.
-    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(number)
-                                            : static_cast<unsigned long long>(number);
-    std::string digits = std::to_string(magnitude);
-    if (conversion.hasPrecision && digits.size() < conversion.precision) {
-        digits.insert(0, conversion.precision - digits.size(), '0');
-    }
-    std::string sign = negative ? "-" : conversion.plusSign ? "+" : conversion.spaceSign ? " " : "";
-    const std::size_t length = sign.size() + digits.size();
-    if (length >= conversion.width) return sign + digits;
-    const std::size_t padding = conversion.width - length;
-    if (conversion.leftJustify) return sign + digits + std::string(padding, ' ');
-    if (conversion.zeroPad && !conversion.hasPrecision)
-        return sign + std::string(padding, '0') + digits;
-    return std::string(padding, ' ') + sign + digits;
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(number)
+                                                  : static_cast<unsigned long long>(number);
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+    const std::string_view digits(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t precisionZeros =
+        conversion.hasPrecision && digits.size() < conversion.precision
+            ? conversion.precision - digits.size()
+            : 0;
+    const char sign = negative ? '-' : conversion.plusSign ? '+' : conversion.spaceSign ? ' ' : 0;
+    const std::size_t length = (sign != 0 ? 1 : 0) + precisionZeros + digits.size();
+    const std::size_t padding = length < conversion.width ? conversion.width - length : 0;
+    const bool padWithZeros =
+        !conversion.leftJustify && conversion.zeroPad && !conversion.hasPrecision;
+    if (!conversion.leftJustify && !padWithZeros) out.append(padding, ' ');
+    if (sign != 0) out.push_back(sign);
+    if (padWithZeros) out.append(padding, '0');
+    out.append(precisionZeros, '0');
+    out.append(digits);
+    if (conversion.leftJustify) out.append(padding, ' ');
 }
 
-std::string textText(std::string_view text, const Conversion& conversion) {
+void appendText(std::string& out, std::string_view text, const Conversion& conversion) {
     if (conversion.hasPrecision) text = text.substr(0, conversion.precision);
-    if (text.size() >= conversion.width) return std::string(text);
-    const std::string padding(conversion.width - text.size(), ' ');
-    return conversion.leftJustify ? std::string(text) + padding : padding + std::string(text);
+    const std::size_t padding = text.size() < conversion.width ? conversion.width - text.size() : 0;
+    if (!conversion.leftJustify) out.append(padding, ' ');
+    out.append(text);
+    if (conversion.leftJustify) out.append(padding, ' ');
 }
 
 }  // namespace
@@ -106,9 +116,9 @@ std::string formatMessage(std::string_view format,
         ++i;
         const auto& value = (next++)->value();
         if (const auto* number = std::get_if<long long>(&value)) {
-            result += numberText(*number, conversion);
+            appendNumber(result, *number, conversion);
         } else {
-            result += textText(std::get<std::string_view>(value), conversion);
+            appendText(result, std::get<std::string_view>(value), conversion);
         }
     }
     return result;

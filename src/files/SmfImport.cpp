@@ -38,6 +38,7 @@ constexpr int kSysExFound = 280;
 constexpr int kChunksBeyondTracksLeftOut = 300;
 constexpr int kConductorEventsLeftOut = 301;
 constexpr int kFurtherChunksLeftOut = 302;
+constexpr int kDamagedEventsLeftOut = 306;
 
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kHeaderFieldsSize = 6;
@@ -220,6 +221,7 @@ private:
     long chunksBeyondTracks_ = 0;
     long eventsBeyondTracks_ = 0;
     long conductorEvents_ = 0;
+    long damagedEvents_ = 0;  // a status byte where a data byte belongs
 };
 
 void SmfImporter::setUpTracks() {
@@ -324,6 +326,13 @@ void SmfImporter::readChannelEvent(BoundedReader& reader, ChunkState& state, std
     // common or real-time status, which has no place in a track (its data
     // byte is taken as it stands and dropped).
     if (reader.overrun() || !isChannelStatus(status)) return;
+    // A data byte with its top bit set is a damaged event: played, it would
+    // reach the instrument as a status; written out, it would read back as
+    // another event.
+    if (((data1 | data2) & 0x80) != 0) {
+        ++damagedEvents_;
+        return;
+    }
     const int channel = status & 0x0F;
     if (state.channelSeen == kNoChannelSeen) {
         state.channelSeen = channel;
@@ -439,6 +448,8 @@ void SmfImporter::reportWhatWasLeftOut() {
     if (conductorEvents_ > 0)
         requester.showMessage(
             formatMessage(catalogText(kConductorEventsLeftOut), {conductorEvents_}));
+    if (damagedEvents_ > 0)
+        requester.showMessage(formatMessage(catalogText(kDamagedEventsLeftOut), {damagedEvents_}));
     // Only the first chunk of a file of another format is read.
     if (!formatOne() && header_.trackChunks > 1) {
         requester.showMessage(

@@ -43,8 +43,7 @@ Song::Song(Requester& requester, ModelObserver& observer)
 
 Song::Song(Requester& requester, ModelObserver& observer, MidiOutput& midiOutput)
     : requester_(&requester), observer_(&observer), midiOutput_(&midiOutput) {
-    for (int i = 0; i < kMaxTracks; ++i)
-        resetTrack(*this, i);
+    resetAllTracks(*this);
 }
 
 Song::~Song() {

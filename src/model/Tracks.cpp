@@ -97,11 +97,9 @@ bool holds(const Track& track, const Sequence* sequence) {
     return false;
 }
 
-}  // namespace
-
-void resetTrack(Song& project, int index) {
+void resetTrackWithName(Song& project, int index, std::string_view nameFormat) {
     Track& track = project.track(index);
-    track.name.assign(formatMessage(catalogText(12), {index + 1}));
+    track.name.assign(formatMessage(nameFormat, {index + 1}));
     track.port = 0;
     track.channel = 0;
     track.bankMsb = -1;
@@ -115,6 +113,16 @@ void resetTrack(Song& project, int index) {
     track.playList = nullptr;
     track.playRanOutIn = nullptr;
     track.automationLane = 0;
+}
+
+}  // namespace
+
+void resetTrack(Song& project, int index) { resetTrackWithName(project, index, catalogText(12)); }
+
+void resetAllTracks(Song& project) {
+    const std::string_view nameFormat = catalogText(12);
+    for (int track = 0; track < kMaxTracks; ++track)
+        resetTrackWithName(project, track, nameFormat);
 }
 
 void addTrack(Song& project) {

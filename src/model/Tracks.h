@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "common/FixedString.h"
 
 namespace trelvo {
@@ -7,6 +9,9 @@ namespace trelvo {
 class Song;
 
 void resetTrack(Song& project, int track);
+// Every track back to its defaults: New, Load and Import reset all of them,
+// so the name text is looked up once.
+void resetAllTracks(Song& project);
 void addTrack(Song& project);
 void duplicateTrack(Song& project, int track);
 void deleteTrack(Song& project, int track);

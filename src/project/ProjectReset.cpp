@@ -40,10 +40,9 @@ void clearProject(Project& project) {
 }
 
 void resetProjectToDefaults(Project& project) {
-    for (int track = 0; track < kMaxTracks; ++track) {
-        resetTrack(project, track);
+    resetAllTracks(project);
+    for (int track = 0; track < kMaxTracks; ++track)
         project.row(track) = TrackRowState{};
-    }
     project.name.assign(catalogText(75));
     project.trackCount = 1;
     project.activeTrack = 0;

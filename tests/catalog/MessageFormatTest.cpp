@@ -19,6 +19,8 @@ TEST(MessageFormatTest, FillsPlaceholdersInOrder) {
          "Editor [ T: S ]     UNDO: Move, REDO: -"},
         {formatMessage("%ld | %ld | %ld", {1L, 2L, 3L}), "1 | 2 | 3"},
         {formatMessage("%3d|%-3d|%03d|%+d|%.2s", {7, 7, 7, 7, "abc"}), "  7|7  |007|+7|ab"},
+        {formatMessage("%5.3d|%05d|%-+5d|% d", {7, -7, 7, 7}), "  007|-0007|+7   | 7"},
+        {formatMessage("%5s|%-5s|%1s", {"ab", "ab", "abc"}), "   ab|ab   |abc"},
         {formatMessage("%d", {LLONG_MIN}), "-9223372036854775808"},
         {formatMessage("100%% of %s", {"it"}), "100% of it"},
     };

@@ -449,6 +449,22 @@ TEST_F(SmfImportTest, SystemStatusesInATrackStoreNothing) {
     EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x90, 60, 1}}));
 }
 
+TEST_F(SmfImportTest, EventsWithAStatusByteForDataAreLeftOutAndReported) {
+    // Such an event would go out to the instrument as a status byte, and an
+    // export of it would read back as other events.
+    const std::string track = event(0, {0x90, 60, 100}) + event(0, {0x8B, 0xF1, 0xF1}) +
+                              event(0, {0xB0, 7, 0x80}) + event(0, {0xE0, 0, 64}) +
+                              event(0, {0x80, 64, 0x90}) + event(10, {60, 0}) + endOfTrack();
+    ASSERT_TRUE(import(smf(1, 256, {endOfTrack(), track})));
+    EXPECT_EQ(eventsOf(0), (std::vector<Event>{{0, 0x90, 60, 100}, {0, 0xE0, 0, 64},
+                                               {10, 0x80, 60, 0}}));
+    EXPECT_EQ(project().track(0).channel, 0);  // the damaged event's channel 11 does not count
+    EXPECT_EQ(messages(), std::vector<std::string>{formatMessage(catalogText(306), {3})});
+    EXPECT_EQ(messages().front(),
+              "3 damaged events of the file were left out:\na status byte stood where their data "
+              "belonged");
+}
+
 TEST_F(SmfImportTest, HugeDeltaTimesStayAtTheTopOfTheTickRange) {
     std::string track;
     for (int i = 0; i < 20; ++i)
@@ -609,7 +625,7 @@ std::string withoutNumbers(std::string_view text) {
 
 void expectSound(const Project& project, const std::vector<std::string>& messages) {
     std::set<std::string> allowed;
-    for (int number : {179, 181, 280, 300, 301, 302})
+    for (int number : {179, 181, 280, 300, 301, 302, 306})
         allowed.insert(withoutNumbers(catalogText(number)));
     for (const std::string& m : messages)
         EXPECT_TRUE(allowed.count(withoutNumbers(m)) == 1) << m;
@@ -621,6 +637,7 @@ void expectSound(const Project& project, const std::vector<std::string>& message
             for (EventWalker walk(s->events); !walk.done(); walk.advance()) {
                 EXPECT_GE(walk.event().status, 0x80);
                 EXPECT_LT(walk.event().status, 0xF0);
+                EXPECT_LT(walk.event().data1 | walk.event().data2, 0x80);
             }
         }
     }

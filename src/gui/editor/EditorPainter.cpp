@@ -230,7 +230,10 @@ void drawStep(QPainter& painter, const LaneSteps& lane, int height, int right, c
     const int x2 = std::min(right - 1, nextX - 1);
     const int level = e.data2 * (height - 2) / 127;
     const int valueTop = lane.bottom - 1 - level;
-    if (x2 >= x1) {
+    // A step one column wide is all edge: the edge line covers its fill,
+    // which dense lanes at the narrowest zoom then skip.
+    const bool allEdge = x >= 72 && x2 == x1;
+    if (x2 >= x1 && !allEdge) {
         const int a = std::min(valueTop, lane.baseline), b = std::max(valueTop, lane.baseline);
         // A step a few pixels wide shows no shade: plain, and quick in dense lanes.
         shadeRect(painter, e.marked ? pens::kSky : pens::kViolet, x2 - x1 < 4 ? 0 : kShade, x1, a, x2, b);

@@ -31,6 +31,12 @@ public:
     void redo(Project& project) override { after_.applyTo(project); }
     std::size_t bytes() const override { return sizeof(*this) + Snapshot::bytes(before_, after_); }
     bool needsStoppedPlayer() const override { return false; }
+    bool absorb(HistoryChange& later) override {
+        auto* next = dynamic_cast<SnapshotChange*>(&later);
+        if (next == nullptr) return false;
+        after_ = std::move(next->after_);
+        return true;
+    }
 
 private:
     Snapshot before_;

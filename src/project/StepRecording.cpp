@@ -53,7 +53,7 @@ bool StepRecording::commit() {
     if ((facets_ & facet::kSysEx) != 0)
         if (auto change = sysex_.takeChange(project_)) changes.push_back(std::move(change));
     if (changes.empty()) return false;
-    history.push(project_, label_, std::move(changes));
+    history.push(project_, label_, std::move(changes), continuation_);
     return true;
 }
 

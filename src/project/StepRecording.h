@@ -48,11 +48,14 @@ public:
     bool commit();
     // For a gesture that learns what it does only once it has begun.
     void setLabel(int label) { label_ = label; }
+    // For a command that goes on over several calls: see ProjectHistory::push.
+    void setContinuation(std::uint64_t key) { continuation_ = key; }
 
 private:
     Project& project_;
     int label_;
     unsigned facets_;
+    std::uint64_t continuation_ = 0;
     bool active_ = false;
     bool captured_ = false;
     SongStructureCapture structure_;

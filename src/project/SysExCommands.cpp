@@ -58,11 +58,14 @@ void deleteSysExMessages(Project& project, SysExGroup& group,
 
 std::size_t takeReceivedSysEx(Project& project) {
     StepRecording step(project, kLabelReceiveSysEx, facet::kSysEx);
+    step.setContinuation(project.sysex.recordingSession());
     return project.sysex.takeReceivedSysEx(project.requester());
 }
 
 void switchSysExRecording(Project& project, bool on) {
-    (void)takeReceivedSysEx(project);
+    // What still waits belongs to the session that ends or went on.
+    StepRecording step(project, kLabelReceiveSysEx, facet::kSysEx);
+    step.setContinuation(project.sysex.recordingSession());
     project.sysex.setRecordSysEx(on, project.requester());
 }
 

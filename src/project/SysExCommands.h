@@ -32,11 +32,12 @@ void deleteSysExMessages(Project& project, SysExGroup& group,
                          std::span<SysExMessage* const> messages);
 
 // Takes what arrived while recording into the current group (see
-// SysExLibrary::takeReceivedSysEx): one step for each take. Returns how
-// many messages were appended.
+// SysExLibrary::takeReceivedSysEx). Everything one recording session takes
+// in, from switching on to switching off, is one step "Receive SysEx" as long
+// as no other step comes between. Returns how many messages were appended.
 std::size_t takeReceivedSysEx(Project& project);
-// Switches recording on or off; what still waited is taken first, as a step
-// of its own.
+// Switches recording on or off; what still waited is taken first, into the
+// session's step.
 void switchSysExRecording(Project& project, bool on);
 
 }  // namespace trelvo

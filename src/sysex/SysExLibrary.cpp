@@ -152,6 +152,7 @@ Name SysExLibrary::nextMessageName(std::string_view baseName) {
 
 void SysExLibrary::setRecordSysEx(bool on, Requester& requester) {
     takeReceivedSysEx(requester);
+    if (on && !recordSysEx()) ++recordingSession_;
     recordSysEx_.store(on, std::memory_order_release);
     resetMessageCounter();
 }

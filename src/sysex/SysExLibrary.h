@@ -98,6 +98,9 @@ public:
     Name nextMessageName(std::string_view baseName);
 
     bool recordSysEx() const { return recordSysEx_.load(std::memory_order_acquire); }
+    // Counts the times recording was switched on: what one session takes in
+    // is one step of the project history. 0 before the first.
+    std::uint64_t recordingSession() const { return recordingSession_; }
     // Switches recording on or off and restarts the counter at 1. Messages
     // still waiting from before are taken into the current group first, so
     // they keep the numbers they were received under.
@@ -126,6 +129,7 @@ private:
     SysExGroup* currentGroup_ = nullptr;
     std::uint16_t messageCounter_ = 1;
     std::atomic<bool> recordSysEx_{false};
+    std::uint64_t recordingSession_ = 0;
     SysExReceiveQueue received_;
     // How many overflows of the queue have been shown (the queue counts them).
     std::uint64_t reportedOverflows_ = 0;

@@ -141,6 +141,50 @@ TEST(SysExHistory, UndoPutsBackTheCurrentGroupAndTheMessageCounter) {
     EXPECT_EQ(s.library().currentGroup(), &s.drums());
 }
 
+// One recording session is one step, however many takes it needs: a dump
+// arriving in pieces is undone as a whole.
+TEST(SysExHistory, WhatOneRecordingSessionTakesInIsOneStep) {
+    SysExSong s;
+    const auto take = [&s](int messages) {
+        for (int i = 0; i < messages; ++i)
+            s.library().receiveSysEx(kReceived);
+        takeReceivedSysEx(s.project);
+    };
+    const auto names = [&s] { return test::namesOf(s.synth()); };
+    const std::vector<std::string> before = names();
+    switchSysExRecording(s.project, true);
+    take(2);
+    take(1);
+    s.library().receiveSysEx(kReceived);
+    switchSysExRecording(s.project, false);  // takes the last one in
+    EXPECT_EQ(s.synth().messageCount, 7u);
+    ASSERT_EQ(s.history.stepCount(), 1u);
+    const std::size_t oneStep = s.history.bytes();
+    s.history.undo(s.project);
+    EXPECT_EQ(names(), before);
+    s.history.redo(s.project);
+    EXPECT_EQ(s.synth().messageCount, 7u);
+
+    // A new session, another step between, and the saved state: each begins
+    // a step of its own.
+    switchSysExRecording(s.project, true);
+    take(1);
+    EXPECT_EQ(s.history.stepCount(), 2u);
+    EXPECT_LT(s.history.bytes(), 3 * oneStep) << "joined takes keep one before and one after";
+    renameSysExGroup(s.project, s.drums(), "Kit");
+    take(1);
+    s.history.markSaved();
+    take(1);
+    EXPECT_EQ(s.history.stepCount(), 5u);
+    switchSysExRecording(s.project, false);
+    EXPECT_EQ(s.history.stepCount(), 5u);
+    EXPECT_EQ(s.synth().messageCount, 10u);
+    for (const std::size_t count : {9u, 8u, 8u, 7u, 3u}) {
+        ASSERT_TRUE(s.history.undo(s.project));
+        EXPECT_EQ(s.synth().messageCount, count);
+    }
+}
+
 // A step shares the bytes of the messages with the library: a 1 MB dump is
 // not copied by steps that leave it alone, nor by the one that deletes it.
 TEST(SysExHistory, StepsShareTheDumpsInsteadOfCopyingThem) {

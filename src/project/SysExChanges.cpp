@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "catalog/Catalog.h"
+#include "platform/ui/Requester.h"
 #include "project/Project.h"
 
 namespace trelvo {
+
+namespace {
+
+constexpr int kNoMemoryText = 211;  // "Not enough memory for SysEx"
+
+}  // namespace
 
 SysExSnapshot SysExSnapshot::of(const Project& project) {
     const SysExLibrary& library = project.sysex;
@@ -25,22 +33,40 @@ SysExSnapshot SysExSnapshot::of(const Project& project) {
     return snapshot;
 }
 
+// The snapshot's groups are built behind those there are, which go only once
+// the whole snapshot stands: short of memory, the library stays as it was.
 void SysExSnapshot::applyTo(Project& project) const {
     SysExLibrary& library = project.sysex;
-    library.clearSysExLibrary();
+    const std::size_t oldGroups = library.groupCount();
     SysExGroup* current = nullptr;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
+    bool built = true;
+    for (std::size_t i = 0; built && i < groups.size(); ++i) {
         const Group& group = groups[i];
         SysExGroup* g = library.addSysExGroup(group.name.view());
-        if (g == nullptr) break;
+        if (g == nullptr) {
+            built = false;
+            break;
+        }
         g->outputPort = group.outputPort;
         g->locked = group.locked;
-        for (const Message& m : group.messages)
-            if (library.addSysExMessageSharing(*g, m.name.view(), m.length, m.data) == nullptr) break;
+        for (const Message& m : group.messages) {
+            if (library.addSysExMessageSharing(*g, m.name.view(), m.length, m.data) == nullptr) {
+                built = false;
+                break;
+            }
+        }
         if (static_cast<std::ptrdiff_t>(i) == currentGroup) current = g;
     }
-    library.setCurrentGroup(current);
-    library.setMessageCounter(messageCounter);
+    if (built) {
+        for (std::size_t i = 0; i < oldGroups; ++i)
+            library.removeSysExGroup(library.firstGroup());
+        library.setCurrentGroup(current);
+        library.setMessageCounter(messageCounter);
+    } else {
+        while (library.groupCount() > oldGroups)
+            library.removeSysExGroup(library.lastGroup());
+        project.requester().showMessage(catalogText(kNoMemoryText));
+    }
     project.observer().refreshSysEx();
 }
 

@@ -141,6 +141,27 @@ TEST(SysExHistory, UndoPutsBackTheCurrentGroupAndTheMessageCounter) {
     EXPECT_EQ(s.library().currentGroup(), &s.drums());
 }
 
+// Undo builds the library anew; short of memory it says so and leaves the
+// library as it was, whichever record could not be had.
+TEST(SysExHistory, UndoShortOfMemoryLeavesTheLibraryWhole) {
+    for (std::uint64_t granted = 0; granted <= 5; ++granted) {
+        SCOPED_TRACE(granted);
+        SysExSong s;
+        const std::string before = s.dump();
+        deleteSysExGroup(s.project, s.drums());
+        const std::string after = s.dump();
+        {
+            // The groups and messages to build: Synth, its three messages, Drums.
+            const auto scope = AllocationFailureScope::failAfter(granted);
+            s.history.undo(s.project);
+        }
+        const bool built = granted == 5;
+        EXPECT_EQ(s.dump(), built ? before : after);
+        EXPECT_EQ(s.song.requester.messages().size(), built ? 0u : 1u);
+        EXPECT_EQ(s.library().currentGroup(), &s.synth());
+    }
+}
+
 // One recording session is one step, however many takes it needs: a dump
 // arriving in pieces is undone as a whole.
 TEST(SysExHistory, WhatOneRecordingSessionTakesInIsOneStep) {

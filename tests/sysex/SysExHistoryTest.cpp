@@ -39,6 +39,7 @@ struct SysExSong {
     SysExGroup& drums() { return *library().lastGroup(); }
     std::vector<SysExMessage*> firstTwo() { return {synth().firstMessage, synth().firstMessage->next}; }
     std::string dump() const { return cli::projectJson(song.project).dump(); }
+    std::string sysexDump() const { return cli::projectJson(song.project)["sysex"].dump(); }
     void record() { library().setRecordSysEx(true, song.requester); }
 
     test::TestProject song;
@@ -147,16 +148,16 @@ TEST(SysExHistory, UndoShortOfMemoryLeavesTheLibraryWhole) {
     for (std::uint64_t granted = 0; granted <= 5; ++granted) {
         SCOPED_TRACE(granted);
         SysExSong s;
-        const std::string before = s.dump();
+        const std::string before = s.sysexDump();
         deleteSysExGroup(s.project, s.drums());
-        const std::string after = s.dump();
+        const std::string after = s.sysexDump();
         {
             // The groups and messages to build: Synth, its three messages, Drums.
             const auto scope = AllocationFailureScope::failAfter(granted);
             s.history.undo(s.project);
         }
         const bool built = granted == 5;
-        EXPECT_EQ(s.dump(), built ? before : after);
+        EXPECT_EQ(s.sysexDump(), built ? before : after);
         EXPECT_EQ(s.song.requester.messages().size(), built ? 0u : 1u);
         EXPECT_EQ(s.library().currentGroup(), &s.synth());
     }

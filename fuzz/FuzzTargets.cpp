@@ -107,6 +107,18 @@ void buildSeedSong(Project& project) {
     if (text != nullptr) text->text.assign("Verse");
     computeBarNumbers(project);
     computeTempoTimes(project);
+    // Two transformers of one controller: the order decides which one acts.
+    const struct {
+        const char* name;
+        std::int8_t destination;
+    } transformers[] = {{"Wheel to Expression", 11}, {"Wheel to Breath", 2}};
+    for (const auto& t : transformers) {
+        TransformerEntry* entry = project.transformers.addTransformer(t.name);
+        if (entry == nullptr) continue;
+        project.transformers.setOriginal(*entry, 1);
+        project.transformers.setDestination(*entry, t.destination);
+    }
+    project.mixer.channel(0, 9).knobControllers[0] = kNoController;
     if (SysExGroup* group = project.sysex.firstGroup()) {
         const std::uint8_t dump[] = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
         project.sysex.addSysExMessageCopy(*group, "Reset", dump);
@@ -137,18 +149,24 @@ void seedSmf(const std::filesystem::path& folder) {
                    [](Project& p, const std::filesystem::path& file) { exportSmf(p, file); });
 }
 
-// A song that went out once and came back must come back the same from
-// every further trip: the second export equals the first.
-void runSmfRoundTrip(std::span<const std::uint8_t> input) {
-    // In memory where there is a tmpfs: the exports sync their files.
-    static const std::filesystem::path folder = [] {
+// A folder of the run's own for the files of the round trips, in memory
+// where there is a tmpfs: the writers sync their files.
+const std::filesystem::path& scratchFolder() {
+    static const std::filesystem::path* folder = [] {
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
         std::string pattern = (base / "trelvo-fuzz-XXXXXX").string();
         check(::mkdtemp(pattern.data()) != nullptr);
-        return std::filesystem::path(pattern);
+        return new std::filesystem::path(pattern);
     }();
+    return *folder;
+}
+
+// A song that went out once and came back must come back the same from
+// every further trip: the second export equals the first.
+void runSmfRoundTrip(std::span<const std::uint8_t> input) {
+    const std::filesystem::path& folder = scratchFolder();
     Project& project = song().project;
     if (!importSmf(project, inputFile().hold(input))) return;
     if (!exportSmf(project, folder / "a.mid")) return;
@@ -163,6 +181,17 @@ void runSmfRoundTrip(std::span<const std::uint8_t> input) {
 
 void runProjectLoad(std::span<const std::uint8_t> input) {
     loadProject(song().project, inputFile().hold(input));
+}
+
+// Whatever a project file loads as, saved and loaded again, saves the same.
+void runProjectRoundTrip(std::span<const std::uint8_t> input) {
+    const std::filesystem::path& folder = scratchFolder();
+    Project& project = song().project;
+    if (!loadProject(project, inputFile().hold(input))) return;
+    if (!saveProject(project, folder / "a.trelvo")) return;
+    check(loadProject(project, folder / "a.trelvo"));
+    check(saveProject(project, folder / "b.trelvo"));
+    check(readFile(folder / "a.trelvo") == readFile(folder / "b.trelvo"));
 }
 
 void seedProject(const std::filesystem::path& folder) {
@@ -296,6 +325,7 @@ constexpr FuzzTarget kTargets[] = {
     {"smf_import", runSmfImport, seedSmf},
     {"smf_round_trip", runSmfRoundTrip, seedSmf},
     {"project_load", runProjectLoad, seedProject},
+    {"project_round_trip", runProjectRoundTrip, seedProject},
     {"syx_file", runSyxFile, seedSyx},
     {"instrument_file", runInstrumentFile, seedInstrument},
     {"controller_file", runControllerFile, seedController},

@@ -81,10 +81,15 @@ void writeMixerChunk(const Project& project, TagRecordWriter& out) {
             out.write16(0x0110, widened(c.volume.load(std::memory_order_relaxed)));
             out.write16(0x0120, c.mute.load(std::memory_order_relaxed));
             for (int knob = 0; knob < kMixerKnobs; ++knob) {
-                if (!c.knobHasController(knob)) continue;
                 const auto k = static_cast<std::size_t>(knob);
+                // A knob left without a controller is written (as -1) only
+                // where a load would otherwise give it its default one.
+                const bool hasController = c.knobHasController(knob);
+                if (!hasController && kDefaultKnobControllers[k] == kNoController) continue;
                 out.write16(0x0200, widened(knob));
-                out.write16(0x0210, c.knobControllers[k].load(std::memory_order_relaxed));
+                out.write16(0x0210, hasController
+                                        ? c.knobControllers[k].load(std::memory_order_relaxed)
+                                        : widened(-1));
                 out.write16(0x0220, widened(c.knobValues[k].load(std::memory_order_relaxed)));
             }
         }

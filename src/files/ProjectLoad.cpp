@@ -104,6 +104,17 @@ void repairSong(Project& project) {
             if (!s->isAlias() && s->aliasCount != 0) updateAliases(project, *s, 0);
         }
     }
+    // The repairs may have moved ends past the song's length, and a track
+    // chunk may have brought sequences to a track past the song's count: the
+    // song covers them, so that they are shown, played and saved, and a saved
+    // song comes back the same.
+    for (int track = 0; track < kMaxTracks; ++track) {
+        const Sequence* first = project.track(track).sequences;
+        if (first != nullptr && track >= project.trackCount)
+            project.trackCount = static_cast<std::uint8_t>(track + 1);
+        for (const Sequence* s = first; s != nullptr; s = s->next)
+            growSongTo(project, s->end);
+    }
     if (project.activeTrack < 0 || project.activeTrack >= project.trackCount)
         project.activeTrack = 0;
 }

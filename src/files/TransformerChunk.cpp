@@ -1,5 +1,8 @@
 // The CTRL chunk: the controller transformers, from the front of the list.
-// Each one read is put at the front, so a load reverses the file's order.
+// Each one read is put at the front; once all are read they are turned
+// around, so the list comes back in the order it was saved (the newest first, which
+// is also the one that wins for its controller).
+#include <cstddef>
 #include <cstdint>
 
 #include "files/ProjectChunks.h"
@@ -11,11 +14,13 @@ namespace trelvo {
 void readTransformerChunk(ProjectLoad& load, std::span<const std::uint8_t> data) {
     TransformerList& list = load.project.transformers;
     TransformerEntry* entry = nullptr;  // none also when memory ran out
+    std::size_t added = 0;
     TagRecordReader records(data);
     while (auto record = records.next()) {
         const std::uint32_t v = record->value;
         if (record->tag == 0x0002) {
             entry = list.addTransformer(record->text());
+            if (entry != nullptr) ++added;
             continue;
         }
         if (entry == nullptr) continue;
@@ -33,6 +38,7 @@ void readTransformerChunk(ProjectLoad& load, std::span<const std::uint8_t> data)
                 break;
         }
     }
+    list.reverseNewest(added);
 }
 
 void writeTransformerChunk(const Project& project, TagRecordWriter& out) {

@@ -51,6 +51,22 @@ void TransformerList::clearTransformers() {
     rebuild();
 }
 
+void TransformerList::reverseNewest(std::size_t count) {
+    std::unique_ptr<TransformerEntry> reversed;
+    TransformerEntry* endOfRun = nullptr;  // the first entry taken
+    for (; count > 0 && head_; --count) {
+        std::unique_ptr<TransformerEntry> rest = std::move(head_->next_);
+        if (endOfRun == nullptr) endOfRun = head_.get();
+        head_->next_ = std::move(reversed);
+        reversed = std::move(head_);
+        head_ = std::move(rest);
+    }
+    if (endOfRun == nullptr) return;
+    endOfRun->next_ = std::move(head_);
+    head_ = std::move(reversed);
+    rebuild();
+}
+
 void TransformerList::setName(TransformerEntry& entry, std::string_view name) {
     entry.name_.assign(name);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -67,6 +68,10 @@ public:
     // Nothing happens for an entry that is not in the list.
     void removeTransformer(const TransformerEntry* entry);
     void clearTransformers();
+    // Turns the first `count` entries around: a project load adds the file's
+    // entries at the head one by one, then puts them in the order they were
+    // saved.
+    void reverseNewest(std::size_t count);
 
     void setName(TransformerEntry& entry, std::string_view name);
     void setOriginal(TransformerEntry& entry, std::int8_t controller);

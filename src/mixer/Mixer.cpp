@@ -6,9 +6,6 @@ namespace trelvo {
 
 namespace {
 
-constexpr std::array<std::uint8_t, kMixerKnobs> kDefaultKnobControllers{
-    91, 93, kNoController, kNoController, kNoController, kNoController};
-
 bool validPair(int port, int channel) {
     return port >= 0 && port < kOutputPorts && channel >= 0 && channel < kMixerChannels;
 }

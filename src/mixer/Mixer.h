@@ -15,6 +15,9 @@ inline constexpr int kMixerChannels = 16;
 inline constexpr int kMaxStrips = kOutputPorts * kMixerChannels;
 inline constexpr int kTracksPerStrip = 3;
 inline constexpr std::uint8_t kNoController = 255;  // a knob without a controller
+// What a new project's knobs control: reverb and chorus send on the first two.
+inline constexpr std::array<std::uint8_t, kMixerKnobs> kDefaultKnobControllers{
+    91, 93, kNoController, kNoController, kNoController, kNoController};
 inline constexpr std::int16_t kNoTrack = -1;
 
 inline constexpr std::uint8_t kVolumeController = 7;

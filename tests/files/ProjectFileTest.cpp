@@ -324,6 +324,40 @@ TEST_F(ProjectFileTest, ASequenceAtTheTopOfTheTickRangeKeepsALength) {
     EXPECT_LT(s->start, s->end);
 }
 
+TEST_F(ProjectFileTest, TracksPastTheCountThatHoldSequencesAreTakenIntoTheSong) {
+    // Left hidden, they would be lost by the next save, aliases with them.
+    const std::string bytes = FileBuilder()
+                                  .chunk("INFO", [](TagRecordWriter& r) { r.write16(0x0010, 1); })
+                                  .chunk("MITR",
+                                         [](TagRecordWriter& r) {
+                                             r.write16(0x0000, 5);
+                                             r.write32(0x1001, 0);
+                                             r.write32(0x1011, 1024);
+                                             r.write16(0x0000, 9);
+                                             r.writeString(0x0012, "Only a name");
+                                         })
+                                  .bytes();
+    ASSERT_TRUE(load(bytes));
+    EXPECT_EQ(project.trackCount, 6);
+    EXPECT_EQ(sequencesOf(project, 5).size(), 1u);
+}
+
+TEST_F(ProjectFileTest, TheSongIsLongEnoughForEverySequenceItLoads) {
+    // A damaged file sets a short length after the sequences: the song
+    // grows over them at once, as the next load of the saved song would.
+    const std::string bytes = FileBuilder()
+                                  .chunk("MITR",
+                                         [](TagRecordWriter& r) {
+                                             r.write16(0x0000, 0);
+                                             r.write32(0x1001, 256 * 4000);
+                                             r.write32(0x1011, 256 * 4004);
+                                         })
+                                  .chunk("INFO", [](TagRecordWriter& r) { r.write16(0x0020, 10); })
+                                  .bytes();
+    ASSERT_TRUE(load(bytes));
+    EXPECT_GE(project.songLength, 4004);
+}
+
 TEST_F(ProjectFileTest, ATruncatedFileKeepsTheChunksBeforeTheCut) {
     project.trackCount = 2;
     addSequence(project, 0, 0, 1024, {controller(1, 1, 1)});

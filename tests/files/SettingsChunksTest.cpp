@@ -171,7 +171,7 @@ void fillSettings(Project& p) {
     strip.panorama = 20;
     strip.volume = 90;
     strip.mute = 1;
-    strip.knobControllers[0] = kNoController;  // not written: loads as its default 91
+    strip.knobControllers[0] = kNoController;  // written as -1: none, not the default 91
     strip.knobControllers[2] = 74;
     strip.knobValues[2] = 55;
     strip.knobControllers[5] = 0;
@@ -280,7 +280,7 @@ TEST_F(SettingsChunksTest, SavingAndLoadingKeepsEverySetting) {
     EXPECT_EQ(strip.panorama.load(), 20);
     EXPECT_EQ(strip.volume.load(), 90);
     EXPECT_EQ(strip.mute.load(), 1);
-    const int controllers[] = {91, 93, 74, kNoController, kNoController, 0};
+    const int controllers[] = {kNoController, 93, 74, kNoController, kNoController, 0};
     const int values[] = {0, 0, 55, 0, 0, 127};
     for (std::size_t k = 0; k < kMixerKnobs; ++k) {
         EXPECT_EQ(strip.knobControllers[k].load(), controllers[k]) << k;
@@ -289,15 +289,15 @@ TEST_F(SettingsChunksTest, SavingAndLoadingKeepsEverySetting) {
     EXPECT_EQ(p.mixer.channel(15, 15).volume.load(), 1);
     EXPECT_EQ(p.mixer.channel(5, 5).volume.load(), kDefaultVolume);
 
-    // Each transformer read goes to the front: the saved B, A comes back A, B.
-    EXPECT_EQ(transformerNames(p), (Messages{"A", "B"}));
-    const TransformerEntry& a = *p.transformers.first();
-    EXPECT_EQ(a.original(), 1);
-    EXPECT_EQ(a.destination(), 2);
-    EXPECT_FALSE(a.active());
-    EXPECT_EQ(a.next()->original(), 7);
-    EXPECT_EQ(a.next()->destination(), 11);
-    EXPECT_TRUE(a.next()->active());
+    // The transformers come back in the order they were saved, newest first.
+    EXPECT_EQ(transformerNames(p), (Messages{"B", "A"}));
+    const TransformerEntry& b = *p.transformers.first();
+    EXPECT_EQ(b.original(), 7);
+    EXPECT_EQ(b.destination(), 11);
+    EXPECT_TRUE(b.active());
+    EXPECT_EQ(b.next()->original(), 1);
+    EXPECT_EQ(b.next()->destination(), 2);
+    EXPECT_FALSE(b.next()->active());
 
     using Points = std::vector<std::pair<Tick, int>>;
     EXPECT_EQ(pointsOf(p, 0, 0, kAutomationVolume), (Points{{0, 100}, {512, 20}, {512, 30}}));
@@ -628,7 +628,7 @@ TEST_F(SettingsChunksTest, MixerRecordsApplyOnlyToChannelsThatExist) {
             }
 }
 
-TEST_F(SettingsChunksTest, TransformersComeBackInTheReverseOrderOfTheFile) {
+TEST_F(SettingsChunksTest, TransformersComeBackInTheOrderOfTheFile) {
     readChunk(project, "CTRL", records([](TagRecordWriter& r) {
                   r.write16(0x0010, 5);  // before any transformer: ignored
                   for (const char* name : {"A", "B", "C"})
@@ -636,13 +636,15 @@ TEST_F(SettingsChunksTest, TransformersComeBackInTheReverseOrderOfTheFile) {
                   r.write16(0x0010, 0xFFFF);  // C's original
                   r.write16(0x0030, 0);
               }));
-    EXPECT_EQ(transformerNames(project), (Messages{"C", "B", "A"}));
-    const TransformerEntry& c = *project.transformers.first();
+    // The first one written is the newest, so it stays at the head (the one
+    // that wins for its controller), however often the song is saved.
+    EXPECT_EQ(transformerNames(project), (Messages{"A", "B", "C"}));
+    const TransformerEntry& c = *project.transformers.first()->next()->next();
     EXPECT_EQ(c.original(), -1);
     EXPECT_EQ(c.destination(), 0);
     EXPECT_FALSE(c.active());
-    EXPECT_EQ(c.next()->original(), 0);
-    EXPECT_TRUE(c.next()->active());
+    EXPECT_EQ(project.transformers.first()->original(), 0);
+    EXPECT_TRUE(project.transformers.first()->active());
 }
 
 TEST_F(SettingsChunksTest, AutomationPointsGoOnlyToCurvesThatExist) {

@@ -74,6 +74,21 @@ TEST(ControllerTransformerTest, NewEntriesGoInFrontWithTheirDefaults) {
     EXPECT_EQ(list.mapController(0), 0);
 }
 
+TEST(ControllerTransformerTest, TurningTheNewestAroundKeepsTheRestAndTheMappingFollows) {
+    TransformerList list;
+    addAll(list, {{1, 11}, {1, 2}, {1, 3}});
+    for (TransformerEntry* e = list.first(); e != nullptr; e = e->next())
+        list.setName(*e, std::to_string(e->destination()));
+    list.reverseNewest(0);
+    EXPECT_EQ(names(list), "3211");
+    list.reverseNewest(2);
+    EXPECT_EQ(names(list), "2311");
+    EXPECT_EQ(list.mapController(1), 2);  // the head wins
+    list.reverseNewest(99);
+    EXPECT_EQ(names(list), "1132");
+    EXPECT_EQ(list.mapController(1), 11);
+}
+
 TEST(ControllerTransformerTest, ShortMemoryAddsNothing) {
     TransformerList list;
     addAll(list, {{1, 11}});

@@ -1,7 +1,8 @@
 // The project history on a large song: 128 tracks, 10,000 sequences,
 // 1,000,000 events (one sequence of them 1,000 events long). For every
 // command: the command alone, the command recorded as a step, the undo and
-// the redo of that step, and what the step holds. Prints a table; run by
+// the redo of that step, and what the step holds; the SysEx rows on a
+// library of 1,024 dumps (8 MB) as well. Prints a table; run by
 // hand (bench/run builds it in Release).
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "project/Project.h"
 #include "project/ProjectReset.h"
 #include "project/StepRecording.h"
+#include "sysex/SysExLibrary.h"
 
 namespace trelvo {
 namespace {
@@ -71,6 +73,20 @@ void buildSong(Project& project) {
     for (int track = 0; track < kTracks; ++track) resortTrack(project, track);
     project.history.setLimits({1000, std::size_t{4} << 30});
     std::printf("%d tracks, %d sequences, %d events\n", kTracks, placed, events);
+}
+
+// 16 groups of 64 dumps of 8 KB each: 1,024 messages, 8 MB.
+void buildSysExLibrary(Project& project) {
+    std::vector<std::uint8_t> dump(8192, 0x11);
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+    project.sysex.clearSysExLibrary();
+    for (int g = 0; g < 16; ++g) {
+        SysExGroup* group = project.sysex.addSysExGroup("Bank " + std::to_string(g));
+        for (int m = 0; m < 64; ++m)
+            project.sysex.addSysExMessageCopy(*group, "Patch " + std::to_string(m), dump);
+    }
+    project.sysex.makeFirstGroupCurrent();
 }
 
 void markAll(Project& project) {
@@ -169,6 +185,11 @@ int main() {
          [](Project& p) { rebuildStrips(p); }, [](Project& p) { setVolume(p, 0, 50); }},
         {"Automation point", kLabelEditAutomation, facet::kAutomation, EventScope::None, none,
          [](Project& p) { p.automation.addAutomationPoint(0, 0, 0, 1024, 64); }},
+        {"Rename SysEx Group (8 MB library)", kLabelRenameSysExGroup, facet::kSysEx,
+         EventScope::None, buildSysExLibrary,
+         [](Project& p) { p.sysex.firstGroup()->name.assign("Renamed"); }},
+        {"Delete SysEx Group of 512 KB", kLabelDeleteSysExGroup, facet::kSysEx, EventScope::None,
+         buildSysExLibrary, [](Project& p) { p.sysex.removeSysExGroup(p.sysex.firstGroup()); }},
     };
     std::printf("%-36s %9s %9s %9s %9s %9s %12s\n", "command (times in ms)", "command",
                 "capture", "commit", "undo", "redo", "step KB");

@@ -16,12 +16,12 @@ namespace {
 void readMessageData(Project& project, SysExMessage& message, std::span<const std::uint8_t> bytes) {
     if (message.length != 0 || message.data || bytes.empty()) return;
     ByteBuffer data = tryAllocateBytes(bytes.size());
-    if (!data) {
+    if (data) std::memcpy(data.get(), bytes.data(), bytes.size());
+    message.data = SharedBytes::adopt(std::move(data));
+    if (!message.data) {
         project.requester().showMessage(catalogText(227));
         return;
     }
-    std::memcpy(data.get(), bytes.data(), bytes.size());
-    message.data = std::move(data);
     message.length = static_cast<std::uint32_t>(bytes.size());
 }
 

@@ -4,7 +4,9 @@
 #include "files/FileRequests.h"
 #include "midi/SysExSending.h"
 #include "platform/ui/FileRequester.h"
+#include "project/HistoryLabels.h"
 #include "project/Project.h"
+#include "project/StepRecording.h"
 #include "sysex/SysExLibrary.h"
 
 namespace trelvo {
@@ -30,6 +32,7 @@ SyxLoadResult loadSyxFile(Project& project, FileRequester& files, std::string_vi
     if (group == nullptr) return {};
     const std::optional<std::string> path = askLoadSysExFile(files, initialDrawer);
     if (!path) return {};
+    StepRecording step(project, kLabelLoadSysExFile, facet::kSysEx);
     return readSyxFile(project, *group, *path);
 }
 

@@ -26,8 +26,8 @@ std::optional<std::string> askSaveSysExFile(Project& project, FileRequester& fil
                                             std::string_view initialDrawer);
 
 // Asks for a file and appends its messages to the current group (see
-// readSyxFile). Nothing happens without a current group or on cancel. The
-// caller rebuilds the window's lists.
+// readSyxFile), one step of the project history. Nothing happens without a
+// current group or on cancel. The caller rebuilds the window's lists.
 SyxLoadResult loadSyxFile(Project& project, FileRequester& files, std::string_view initialDrawer);
 
 // Asks for a file and writes the messages to it (see writeSyxFile), then

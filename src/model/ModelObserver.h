@@ -23,6 +23,7 @@ public:
     virtual void redrawInfoSongSection() {}
     virtual void redrawInfoTrackSection() {}
     virtual void refreshTransformers() {}  // the transformer list was built anew
+    virtual void refreshSysEx() {}         // the SysEx library was built anew
     virtual void redrawInfoSequenceSection() {}
     virtual void redrawScrollers() {}
     virtual void redrawMarkerLanes() {}

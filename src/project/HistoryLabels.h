@@ -33,5 +33,15 @@ inline constexpr int kLabelProjectSettings = 407;
 inline constexpr int kLabelRecord = 408;
 inline constexpr int kLabelSetLoopAroundSequences = 409;
 inline constexpr int kLabelChangeTransformers = 414;
+inline constexpr int kLabelAddSysExGroup = 415;
+inline constexpr int kLabelDeleteSysExGroup = 416;
+inline constexpr int kLabelRenameSysExGroup = 417;
+inline constexpr int kLabelChangeSysExPort = 418;
+inline constexpr int kLabelLockSysExGroup = 419;
+inline constexpr int kLabelUnlockSysExGroup = 420;
+inline constexpr int kLabelRenameSysExMessages = 421;
+inline constexpr int kLabelDeleteSysExMessages = 422;
+inline constexpr int kLabelLoadSysExFile = 423;
+inline constexpr int kLabelReceiveSysEx = 424;
 
 }  // namespace trelvo

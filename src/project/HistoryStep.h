@@ -26,6 +26,10 @@ public:
     // Whether putting it back restructures what the player walks without a
     // lock (sequence lists, tracks, markers): then not while it plays.
     virtual bool needsStoppedPlayer() const { return true; }
+    // Takes over a change of the same part made right after this one, so
+    // that the two are one: undone, the project is as before this one. False
+    // when it can't; the later change is then kept beside it.
+    virtual bool absorb(HistoryChange& /*later*/) { return false; }
 
 protected:
     HistoryChange() = default;
@@ -43,6 +47,9 @@ struct HistoryStep {
     HistoryChanges changes;
     std::size_t bytes = 0;
     bool needsStoppedPlayer = false;
+    // Nonzero: the command goes on over several calls under this key, and
+    // what the next one changes joins the step (see ProjectHistory::push).
+    std::uint64_t continuation = 0;
 };
 
 }  // namespace trelvo

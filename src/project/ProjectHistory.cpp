@@ -111,19 +111,45 @@ void ProjectHistory::flushEditorSession(Project& project) {
     beginEditorSession(project, *sequence);
 }
 
-void ProjectHistory::push(Project& project, int label, HistoryChanges changes) {
+void ProjectHistory::countChanges(HistoryStep& step) {
+    step.bytes = sizeof(HistoryStep);
+    step.needsStoppedPlayer = false;
+    for (const auto& change : step.changes) {
+        step.bytes += change->bytes();
+        step.needsStoppedPlayer = step.needsStoppedPlayer || change->needsStoppedPlayer();
+    }
+}
+
+bool ProjectHistory::joinNewest(int label, HistoryChanges& changes, std::uint64_t continuation) {
+    if (continuation == 0 || current_ == 0 || current_ != steps_.size()) return false;
+    HistoryStep& step = *steps_.back();
+    if (step.continuation != continuation || step.label != label || step.id == savedId_) return false;
+    bytes_ -= step.bytes;
+    for (auto& change : changes) {
+        if (!step.changes.empty() && step.changes.back()->absorb(*change)) continue;
+        step.changes.push_back(std::move(change));
+    }
+    countChanges(step);
+    bytes_ += step.bytes;
+    return true;
+}
+
+void ProjectHistory::push(Project& project, int label, HistoryChanges changes,
+                          std::uint64_t continuation) {
     if (changes.empty()) return;
     forgetIfUntrustworthy(project);
+    if (joinNewest(label, changes, continuation)) {
+        enforceLimits();
+        project.observer().historyChanged();
+        return;
+    }
     discardRedoBranch();
     auto step = std::make_unique<HistoryStep>();
     step->label = label;
     step->id = nextId_++;
-    for (const auto& change : changes) {
-        step->bytes += change->bytes();
-        step->needsStoppedPlayer = step->needsStoppedPlayer || change->needsStoppedPlayer();
-    }
-    step->bytes += sizeof(HistoryStep);
+    step->continuation = continuation;
     step->changes = std::move(changes);
+    countChanges(*step);
     bytes_ += step->bytes;
     steps_.push_back(std::move(step));
     current_ = steps_.size();

@@ -57,7 +57,12 @@ public:
     // Records a step after the command it describes has run: the redo branch
     // is discarded, the step becomes the newest and the limits drop the
     // oldest steps. Nothing for an empty list of changes.
-    void push(Project& project, int label, HistoryChanges changes);
+    //
+    // A command that goes on over several calls (SysEx taken in while
+    // recording is on) gives each the same nonzero continuation key: while
+    // the newest step is the one with that key and label, done, and not the
+    // saved state, the changes join it instead of making a step of their own.
+    void push(Project& project, int label, HistoryChanges changes, std::uint64_t continuation = 0);
 
     // False, with nothing changed, when there is nothing to undo (redo) or
     // the step may not be put back while the player runs. An open editor
@@ -135,6 +140,9 @@ private:
     // After an undo or redo: the session goes on from the list as it is now.
     void restartEditorSession(Project& project);
     void restartOpenSessions(Project& project);
+    // Joins the changes to the newest step when push() may; true when it did.
+    bool joinNewest(int label, HistoryChanges& changes, std::uint64_t continuation);
+    static void countChanges(HistoryStep& step);
     void dropOldest();
     void enforceLimits();
 

@@ -19,6 +19,7 @@ StepRecording::StepRecording(Project& project, int label, unsigned facets, Event
     if ((facets & facet::kMixer) != 0) mixer_.capture(project);
     if ((facets & facet::kAutomation) != 0) automation_.capture(project);
     if ((facets & facet::kTransformers) != 0) transformers_.capture(project);
+    if ((facets & facet::kSysEx) != 0) sysex_.capture(project);
 }
 
 StepRecording::~StepRecording() {
@@ -49,8 +50,10 @@ bool StepRecording::commit() {
         if (auto change = automation_.takeChange(project_)) changes.push_back(std::move(change));
     if ((facets_ & facet::kTransformers) != 0)
         if (auto change = transformers_.takeChange(project_)) changes.push_back(std::move(change));
+    if ((facets_ & facet::kSysEx) != 0)
+        if (auto change = sysex_.takeChange(project_)) changes.push_back(std::move(change));
     if (changes.empty()) return false;
-    history.push(project_, label_, std::move(changes));
+    history.push(project_, label_, std::move(changes), continuation_);
     return true;
 }
 

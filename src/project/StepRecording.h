@@ -4,6 +4,7 @@
 
 #include "project/ProjectHistory.h"
 #include "project/SongStructureChange.h"
+#include "project/SysExChanges.h"
 #include "project/TransformerChanges.h"
 #include "project/ValueChanges.h"
 
@@ -20,7 +21,9 @@ inline constexpr unsigned kSongValues = 1u << 1;  // song values, markers, port 
 inline constexpr unsigned kMixer = 1u << 2;
 inline constexpr unsigned kAutomation = 1u << 3;
 inline constexpr unsigned kTransformers = 1u << 4;  // the controller transformer list
-inline constexpr unsigned kAll = kSequences | kSongValues | kMixer | kAutomation | kTransformers;
+inline constexpr unsigned kSysEx = 1u << 5;         // the SysEx library's groups and messages
+inline constexpr unsigned kAll =
+    kSequences | kSongValues | kMixer | kAutomation | kTransformers | kSysEx;
 }  // namespace facet
 
 // Records one command as one step of the project history:
@@ -46,11 +49,14 @@ public:
     bool commit();
     // For a gesture that learns what it does only once it has begun.
     void setLabel(int label) { label_ = label; }
+    // For a command that goes on over several calls: see ProjectHistory::push.
+    void setContinuation(std::uint64_t key) { continuation_ = key; }
 
 private:
     Project& project_;
     int label_;
     unsigned facets_;
+    std::uint64_t continuation_ = 0;
     bool active_ = false;
     bool captured_ = false;
     SongStructureCapture structure_;
@@ -58,6 +64,7 @@ private:
     MixerCapture mixer_;
     AutomationCapture automation_;
     TransformerCapture transformers_;
+    SysExCapture sysex_;
 };
 
 // A window whose every change acts on the project at once (the project

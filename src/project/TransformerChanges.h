@@ -1,30 +1,34 @@
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
-#include "project/HistoryStep.h"
+#include "common/FixedString.h"
+#include "project/SnapshotChange.h"
 
 namespace trelvo {
 
-class Project;
-
 // The controller transformer list, entry by entry (name, controllers, active)
-// in its order. Putting it back builds the list anew, so a window showing it
-// is told to refresh.
-class TransformerCapture {
-public:
-    TransformerCapture();
-    ~TransformerCapture();
-    TransformerCapture(const TransformerCapture&) = delete;
-    TransformerCapture& operator=(const TransformerCapture&) = delete;
+// in its order.
+struct TransformerSnapshot {
+    struct Entry {
+        Name name;
+        std::int8_t original = 0;
+        std::int8_t destination = 0;
+        bool active = true;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> entries;
 
-    void capture(const Project& project);
-    std::unique_ptr<HistoryChange> takeChange(const Project& project);
-
-    struct State;
-
-private:
-    std::unique_ptr<State> before_;
+    static TransformerSnapshot of(const Project& project);
+    void applyTo(Project& project) const;
+    bool operator==(const TransformerSnapshot&) const = default;
+    static std::size_t bytes(const TransformerSnapshot& before, const TransformerSnapshot& after) {
+        return (before.entries.size() + after.entries.size()) * sizeof(Entry);
+    }
 };
+
+using TransformerCapture = SnapshotCapture<TransformerSnapshot>;
 
 }  // namespace trelvo

@@ -87,6 +87,16 @@ void SysExLibrary::clearSysExLibrary() {
 
 SysExMessage* SysExLibrary::addSysExMessage(SysExGroup& group, std::string_view name,
                                             std::uint32_t length, ByteBuffer data) {
+    SharedBytes shared;
+    if (data) {
+        shared = SharedBytes::adopt(std::move(data));
+        if (!shared) return nullptr;
+    }
+    return addSysExMessageSharing(group, name, length, std::move(shared));
+}
+
+SysExMessage* SysExLibrary::addSysExMessageSharing(SysExGroup& group, std::string_view name,
+                                                   std::uint32_t length, SharedBytes data) {
     std::unique_ptr<SysExMessage> created = tryCreate<SysExMessage>();
     if (!created) return nullptr;
     SysExMessage* message = created.release();
@@ -142,6 +152,7 @@ Name SysExLibrary::nextMessageName(std::string_view baseName) {
 
 void SysExLibrary::setRecordSysEx(bool on, Requester& requester) {
     takeReceivedSysEx(requester);
+    if (on && !recordSysEx()) ++recordingSession_;
     recordSysEx_.store(on, std::memory_order_release);
     resetMessageCounter();
 }

@@ -8,19 +8,21 @@
 
 #include "common/FixedString.h"
 #include "platform/memory/Allocation.h"
+#include "platform/memory/SharedBytes.h"
 #include "sysex/SysExReceiveQueue.h"
 
 namespace trelvo {
 
 class Requester;
 
-// One System Exclusive message of a group; owns its bytes.
+// One System Exclusive message of a group. Its bytes never change once
+// stored; they are shared with the project history's captures of the group.
 struct SysExMessage {
     SysExMessage* previous = nullptr;
     SysExMessage* next = nullptr;
     Name name;
     std::uint32_t length = 0;
-    ByteBuffer data;  // length bytes, normally F0 ... F7
+    SharedBytes data;  // length bytes, normally F0 ... F7
 
     std::span<const std::uint8_t> bytes() const {
         return {reinterpret_cast<const std::uint8_t*>(data.get()), length};
@@ -73,6 +75,10 @@ public:
     // outcome. None when no memory is available for the record.
     SysExMessage* addSysExMessage(SysExGroup& group, std::string_view name, std::uint32_t length,
                                   ByteBuffer data);
+    // The same with bytes another owner holds too (the history puts a
+    // message back); none when no memory is available for the record.
+    SysExMessage* addSysExMessageSharing(SysExGroup& group, std::string_view name,
+                                         std::uint32_t length, SharedBytes data);
     // The same with a copy of the bytes; none when either allocation fails.
     SysExMessage* addSysExMessageCopy(SysExGroup& group, std::string_view name,
                                       std::span<const std::uint8_t> bytes);
@@ -87,10 +93,14 @@ public:
     // Numbers the messages named after a group or a file: "<name> <counter>".
     std::uint16_t messageCounter() const { return messageCounter_; }
     void resetMessageCounter() { messageCounter_ = 1; }
+    void setMessageCounter(std::uint16_t counter) { messageCounter_ = counter; }
     // The name for the next message, counting up; cut to 127 bytes.
     Name nextMessageName(std::string_view baseName);
 
     bool recordSysEx() const { return recordSysEx_.load(std::memory_order_acquire); }
+    // Counts the times recording was switched on: what one session takes in
+    // is one step of the project history. 0 before the first.
+    std::uint64_t recordingSession() const { return recordingSession_; }
     // Switches recording on or off and restarts the counter at 1. Messages
     // still waiting from before are taken into the current group first, so
     // they keep the numbers they were received under.
@@ -119,6 +129,7 @@ private:
     SysExGroup* currentGroup_ = nullptr;
     std::uint16_t messageCounter_ = 1;
     std::atomic<bool> recordSysEx_{false};
+    std::uint64_t recordingSession_ = 0;
     SysExReceiveQueue received_;
     // How many overflows of the queue have been shown (the queue counts them).
     std::uint64_t reportedOverflows_ = 0;

@@ -549,22 +549,28 @@ TEST_F(SettingsChunksTest, SysExMemoryShortage) {
             r.endBytes(mark);
         }
     });
-    std::uint64_t attempts = 0;  // per group: the group, the message, its bytes
+    // Per group: the group, the message, its bytes and their owner count.
+    std::uint64_t attempts = 0;
     {
         test::TestProject counting;
         const auto scope = AllocationFailureScope::countOnly();
         readChunk(counting.project, "SYSX", chunk);
         attempts = scope.attempts();
     }
-    ASSERT_EQ(attempts, 6u);
-    {
-        const auto scope = AllocationFailureScope::failOnly(3);
-        readChunk(project, "SYSX", chunk);
+    ASSERT_EQ(attempts, 8u);
+    for (const std::uint64_t refused : {3u, 4u}) {
+        SCOPED_TRACE(refused);
+        test::TestProject loaded;
+        {
+            const auto scope = AllocationFailureScope::failOnly(refused);
+            readChunk(loaded.project, "SYSX", chunk);
+        }
+        EXPECT_EQ(loaded.requester.messages(), Messages{std::string(catalogText(227))});
+        ASSERT_EQ(loaded.project.sysex.groupCount(), 2u);
+        EXPECT_EQ(loaded.project.sysex.firstGroup()->firstMessage->length, 0u);
+        EXPECT_TRUE(loaded.project.sysex.firstGroup()->firstMessage->bytes().empty());
+        EXPECT_EQ(loaded.project.sysex.lastGroup()->firstMessage->length, 3u);
     }
-    EXPECT_EQ(song.requester.messages(), Messages{std::string(catalogText(227))});
-    ASSERT_EQ(project.sysex.groupCount(), 2u);
-    EXPECT_EQ(project.sysex.firstGroup()->firstMessage->length, 0u);
-    EXPECT_EQ(project.sysex.lastGroup()->firstMessage->length, 3u);
 
     // A group without memory is left out with the records that would fill it.
     test::TestProject fresh;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace trelvo::test {
 class RecordingObserver final : public ModelObserver {
 public:
     std::vector<std::string> calls;
+    // Called after the SysEx library was built anew, for a window under test.
+    std::function<void()> sysexRebuilt;
 
     void sendTrackProgram(int track) override { add("sendTrackProgram", track); }
     void silenceTrack(int track) override { add("silenceTrack", track); }
@@ -33,6 +36,10 @@ public:
     void refreshAll() override { calls.emplace_back("refreshAll"); }
     void songValuesRestored() override { calls.emplace_back("songValuesRestored"); }
     void mixerValuesRestored() override { calls.emplace_back("mixerValuesRestored"); }
+    void refreshSysEx() override {
+        calls.emplace_back("refreshSysEx");
+        if (sysexRebuilt) sysexRebuilt();
+    }
     void stopPlayback() override { calls.emplace_back("stopPlayback"); }
     void closeEditorFor(const Sequence& sequence) override {
         calls.push_back("closeEditorFor " + std::string(sequence.source().name.view()));

@@ -114,8 +114,9 @@ TEST_F(ReadSyxFile, AFileThatCantBeReadDoesNothingAndShowsNothing) {
 TEST_F(ReadSyxFile, AMessageWithoutMemoryIsLeftOutAndTakesNoNumber) {
     SyxLoadResult result;
     {
-        // Per message: its copy, then its record. The third attempt is the second copy.
-        auto secondCopyFails = AllocationFailureScope::failOnly(3);
+        // Per message: its copy, the copy's owner count, then its record. The
+        // fourth attempt is the second copy.
+        auto secondCopyFails = AllocationFailureScope::failOnly(4);
         result = read({0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7, 0xF0, 0x03, 0xF7});
     }
     EXPECT_TRUE(result.complete);

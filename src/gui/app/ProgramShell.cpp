@@ -44,6 +44,7 @@
 #include "project/MixerCommands.h"
 #include "model/Markers.h"
 #include "project/ProjectReset.h"
+#include "project/SysExCommands.h"
 #include "model/SequenceCommands.h"
 #include "model/SequenceSelection.h"
 #include "platform/midi/RouterChoice.h"
@@ -172,7 +173,7 @@ void ProgramShell::watchSysExSignal() {
 
 void ProgramShell::serveReceivedSysEx() {
     if (ThruTask* thru = services_.thru()) (void)thru->takeSysExReceived();
-    if (project_.sysex.takeReceivedSysEx(requester_) == 0 && !project_.sysex.receivedSysExWaiting())
+    if (takeReceivedSysEx(project_) == 0 && !project_.sysex.receivedSysExWaiting())
         return;
     if (studio_) studio_->sysexReceived();
 }

@@ -120,6 +120,10 @@ void ShellObserver::mixerValuesRestored() {
     if (studio_ != nullptr) studio_->mixerValuesChanged();
 }
 
+void ShellObserver::refreshSysEx() {
+    if (studio_ != nullptr) studio_->refreshSysEx();
+}
+
 void ShellObserver::stopPlayback() {
     if (hooks_.stopPlayback) hooks_.stopPlayback();
 }

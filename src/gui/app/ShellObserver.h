@@ -62,6 +62,7 @@ public:
     void refreshTransformers() override;
     void songValuesRestored() override;
     void mixerValuesRestored() override;
+    void refreshSysEx() override;
     void stopPlayback() override;
     void enableStructureCommands(bool enabled) override;
     void showTransportState(bool playing, bool recording) override;

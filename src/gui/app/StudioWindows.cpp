@@ -88,6 +88,10 @@ void StudioWindows::refreshTransformers() {
     if (transformer_) transformer_->refreshList();
 }
 
+void StudioWindows::refreshSysEx() {
+    if (sysex_) sysex_->libraryRebuilt();
+}
+
 void StudioWindows::tracksChanged() {
     if (mixer_) mixer_->followTracks();
 }

@@ -51,6 +51,8 @@ public:
     // After a load, an import or New: every open window shows the project.
     void refreshAll();
     void refreshTransformers();
+    // An undo or redo built the SysEx library anew.
+    void refreshSysEx();
     // Tracks were added, deleted or changed their port, channel or name.
     void tracksChanged();
     // Mixer values changed outside the mixer window (an undo or a redo).

@@ -71,7 +71,11 @@ bool SysExGroupModel::setData(const QModelIndex& index, const QVariant& value, i
     SysExGroup* g = group(index.row());
     if (g == nullptr || role != Qt::CheckStateRole) return false;
     const bool locked = value.value<Qt::CheckState>() != Qt::Checked;
-    g->locked = locked ? 1 : 0;
+    if (lockEdit_) {
+        lockEdit_(*g, locked);
+    } else {
+        g->locked = locked ? 1 : 0;
+    }
     rows_[static_cast<std::size_t>(index.row())].locked = locked;
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;

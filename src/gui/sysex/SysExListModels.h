@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -31,6 +32,9 @@ public:
         : QAbstractListModel(parent), library_(library) {}
 
     void refresh();
+    // How a check box click locks or unlocks its group; without one the
+    // model sets the flag itself.
+    void setLockEdit(std::function<void(SysExGroup&, bool)> edit) { lockEdit_ = std::move(edit); }
     // The row's group while it is in the library, else none.
     SysExGroup* group(int row) const;
     int rowOf(const SysExGroup* group) const;
@@ -47,6 +51,7 @@ private:
         bool locked;
     };
     SysExLibrary& library_;
+    std::function<void(SysExGroup&, bool)> lockEdit_;
     std::vector<Row> rows_;
 };
 

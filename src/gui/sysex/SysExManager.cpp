@@ -19,6 +19,7 @@
 #include "gui/sysex/SysExListModels.h"
 #include "midi/SysExSending.h"
 #include "project/Project.h"
+#include "project/SysExCommands.h"
 
 namespace trelvo::gui {
 
@@ -32,7 +33,6 @@ constexpr int kSendAllText = 217;
 constexpr int kMessagesFrame = 218;
 constexpr int kSendText = 219;
 constexpr int kRecordText = 220;
-constexpr int kStandardGroup = 221;
 constexpr int kLoadText = 270;
 constexpr int kSaveText = 271;
 constexpr int kNameCharacters = 127;
@@ -66,7 +66,7 @@ SysExManager::SysExManager(Project& project, FileRequester& files, std::string s
 }
 
 SysExManager::~SysExManager() {
-    if (project_.sysex.recordSysEx()) project_.sysex.setRecordSysEx(false, project_.requester());
+    if (project_.sysex.recordSysEx()) switchSysExRecording(project_, false);
 }
 
 void SysExManager::build() {
@@ -75,6 +75,9 @@ void SysExManager::build() {
     auto* groupsBox = new QGroupBox(catalogQString(kGroupsFrame), this);
     auto* groupsLayout = new QVBoxLayout(groupsBox);
     groupModel_ = new SysExGroupModel(project_.sysex, this);
+    groupModel_->setLockEdit([this](SysExGroup& group, bool locked) {
+        setSysExGroupLocked(project_, group, locked);
+    });
     groups_ = new QListView(groupsBox);
     groups_->setAccessibleName(catalogQString(kGroupsFrame));
     groups_->setModel(groupModel_);
@@ -184,6 +187,21 @@ void SysExManager::refreshMessageList() {
     messages_->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
 }
 
+void SysExManager::libraryRebuilt() {
+    // Every record is new: the selection is kept by its rows, never by the
+    // records it pointed to.
+    std::vector<int> rows;
+    for (const QModelIndex& index : messages_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    refreshGroupList();
+    messageModel_->refresh();
+    QItemSelection keep;
+    for (int row : rows)
+        if (row < messageModel_->rowCount())
+            keep.select(messageModel_->index(row, 0), messageModel_->index(row, 1));
+    messages_->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+}
+
 void SysExManager::showCurrentGroup() {
     const SysExGroup* group = project_.sysex.currentGroup();
     groupName_->setText(group != nullptr ? fixedQString(group->name) : QString());
@@ -211,7 +229,7 @@ void SysExManager::fillPortChooser() {
 
 void SysExManager::stopSysExRecording() {
     if (!project_.sysex.recordSysEx()) return;
-    project_.sysex.setRecordSysEx(false, project_.requester());
+    switchSysExRecording(project_, false);
     const QSignalBlocker quiet(record_);
     record_->setChecked(false);
 }
@@ -241,12 +259,12 @@ void SysExManager::renameGroup() {
     if (group == nullptr) return;
     const std::string name = nameOf(*groupName_);
     if (group->name.view() == name) return;
-    group->name.assign(name);
+    renameSysExGroup(project_, *group, name);
     refreshGroupList();
 }
 
 void SysExManager::newGroup() {
-    (void)project_.sysex.addSysExGroup(catalogText(kNewText));
+    (void)newSysExGroup(project_, catalogText(kNewText));
     refreshGroupList();
 }
 
@@ -255,16 +273,13 @@ void SysExManager::deleteGroup() {
     if (selected.isEmpty()) return;
     SysExGroup* group = groupModel_->group(selected.front().row());
     if (group == nullptr) return;
-    SysExLibrary& library = project_.sysex;
-    library.removeSysExGroup(group);
-    if (library.firstGroup() == nullptr) (void)library.addSysExGroup(catalogText(kStandardGroup));
-    library.makeFirstGroupCurrent();
+    deleteSysExGroup(project_, *group);
     refreshLists();
 }
 
 void SysExManager::choosePort(int port) {
     if (SysExGroup* group = project_.sysex.currentGroup(); group != nullptr && port >= 0)
-        group->outputPort = static_cast<std::uint8_t>(port);
+        setSysExGroupPort(project_, *group, static_cast<std::uint8_t>(port));
 }
 
 void SysExManager::messageClicked(int row) {
@@ -277,9 +292,7 @@ void SysExManager::messageClicked(int row) {
 void SysExManager::renameMessages() {
     const std::vector<SysExMessage*> selected = selectedMessages();
     if (selected.empty()) return;
-    const std::string name = nameOf(*messageName_);
-    for (SysExMessage* m : selected)
-        m->name.assign(name);
+    renameSysExMessages(project_, selected, nameOf(*messageName_));
     refreshMessageList();
 }
 
@@ -287,8 +300,7 @@ void SysExManager::deleteMessages() {
     SysExGroup* group = project_.sysex.currentGroup();
     const std::vector<SysExMessage*> selected = selectedMessages();
     if (group == nullptr || selected.empty()) return;
-    for (SysExMessage* m : selected)
-        project_.sysex.removeSysExMessage(*group, m);
+    deleteSysExMessages(project_, *group, selected);
     refreshLists();
 }
 
@@ -310,7 +322,8 @@ void SysExManager::saveFile() {
 }
 
 void SysExManager::switchRecording(bool on) {
-    project_.sysex.setRecordSysEx(on, project_.requester());
+    switchSysExRecording(project_, on);
+    refreshLists();
 }
 
 }  // namespace trelvo::gui

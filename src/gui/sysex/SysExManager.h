@@ -26,7 +26,8 @@ class SysExMessageModel;
 // current group's messages, and the buttons that create, delete, send,
 // rename, load and save them, and switch recording of incoming SysEx on.
 // The lists are rebuilt from the library after every change and when the
-// shell reports received SysEx (refreshLists).
+// shell reports received SysEx (refreshLists). Every edit is one step of the
+// project history.
 //
 // Application thread. Closing it (destroying it) switches recording off.
 class SysExManager final : public QWidget {
@@ -43,6 +44,9 @@ public:
         refreshGroupList();
         refreshMessageList();
     }
+    // After an undo or redo built the library anew: the lists, the current
+    // group and the message selection (by row) from the library as it is.
+    void libraryRebuilt();
     // If recording is on: off, and the toggle shows it released.
     void stopSysExRecording();
 

@@ -199,6 +199,20 @@ void StudioWindowsTest::receivedSysExReachesTheManagersLists() {
     // Closing the window switches recording off.
     window->close();
     QVERIFY(!project.sysex.recordSysEx());
+
+    // The session is one step of the Edit menu; the reopened window follows
+    // its undo and redo.
+    QVERIFY(shell.open(code::kSysExManager, "sysexManagerWindow") != nullptr);
+    SysExManager& reopened = *shell.shell->studioWindows()->sysexManager();
+    QAction* undo = shell.shell->mainWindow()->menus().action(code::kUndo);
+    QAction* redo = shell.shell->mainWindow()->menus().action(code::kRedo);
+    QCOMPARE(undo->text(), QStringLiteral("Undo Receive SysEx"));
+    undo->trigger();
+    QCOMPARE(reopened.messageList().model()->rowCount(), 0);
+    QCOMPARE(reopened.groupList().model()->index(0, 0).data().toString(), QStringLiteral("Standard"));
+    QCOMPARE(redo->text(), QStringLiteral("Redo Receive SysEx"));
+    redo->trigger();
+    QCOMPARE(reopened.messageList().model()->rowCount(), 1);
 }
 
 void StudioWindowsTest::theTransportKeysWorkFromTheWindows() {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "catalog/Catalog.h"
 #include "gui/sysex/SysExManager.h"
 #include "platform/ui/ScriptedFileRequester.h"
 #include "support/RoutedProject.h"
@@ -228,6 +229,58 @@ TEST_F(SysExManagerTest, GroupsFreedUnderTheWindowAreNotTouched) {
     manager.refreshLists();
     EXPECT_EQ(groupRows(), QStringList{"Standard"});
     EXPECT_TRUE(messageRows().isEmpty());
+}
+
+// Undo and redo build the library anew under the window: it lists the
+// groups and messages again, and what it shows is the new records.
+TEST_F(SysExManagerTest, UndoAndRedoOfTheWindowsEditsShowInItsLists) {
+    studio.song.observer.sysexRebuilt = [this] { manager.libraryRebuilt(); };
+    ProjectHistory& history = project.history;
+    folder.write("dump.syx", bytesText(kTwoMessages));
+    loadTwoMessages();
+    press("newGroup");
+    const QStringList both{"Standard  (2)", "New"};
+    const QStringList dumps{"dump.syx 1 4", "dump.syx 2 3"};
+    ASSERT_EQ(groupRows(), both);
+
+    selectMessages({0, 1});
+    press("deleteMessages");
+    EXPECT_TRUE(messageRows().isEmpty());
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(messageRows(), dumps);
+    EXPECT_EQ(groupRows(), both);
+
+    clickGroup(0);
+    press("deleteGroup");
+    EXPECT_EQ(groupRows(), QStringList{"New"});
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(groupRows(), both);
+    EXPECT_EQ(messageRows(), dumps);
+    EXPECT_EQ(gadget<QLineEdit>("groupName").text(), "Standard");
+    ASSERT_TRUE(history.redo(project));
+    EXPECT_EQ(groupRows(), QStringList{"New"});
+    EXPECT_TRUE(messageRows().isEmpty());
+    ASSERT_TRUE(history.undo(project));
+
+    // The selection is kept by its row, on the new records, and every gadget
+    // acts on the library as it is now.
+    selectMessages({1});
+    type("messageName", "Piano");
+    EXPECT_EQ(messageRows(), (QStringList{"dump.syx 1 4", "Piano 3"}));
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(messageRows(), dumps);
+    ASSERT_EQ(manager.selectedMessages().size(), 1u);
+    EXPECT_EQ(manager.selectedMessages()[0], project.sysex.firstGroup()->lastMessage);
+    type("messageName", "Organ");
+    EXPECT_EQ(messageRows(), (QStringList{"dump.syx 1 4", "Organ 3"}));
+
+    QAbstractItemModel& groups = *manager.groupList().model();
+    ASSERT_TRUE(groups.setData(groups.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(catalogText(history.undoLabel()), "Lock SysEx Group");
+    ASSERT_TRUE(history.undo(project));
+    EXPECT_EQ(groups.index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(catalogText(history.undoLabel()), "Rename SysEx Messages");
+    (void)manager.grab();
 }
 
 TEST_F(SysExManagerTest, ClosingTheWindowSwitchesRecordingOff) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "gui/draw/CatalogText.h"
+#include "gui/widgets/CatalogButton.h"
 #include "gui/widgets/ClampingSpinBox.h"
 #include "gui/settings/FileField.h"
 #include "model/PortListEdits.h"
@@ -48,12 +49,6 @@ QListView* portList(QWidget* parent, QStringListModel* rows, const char* name) {
     return list;
 }
 
-QPushButton* button(QWidget* parent, int text) {
-    auto* pressed = new QPushButton(catalogQString(text), parent);
-    pressed->setAutoDefault(false);
-    return pressed;
-}
-
 int currentRow(const QListView& list) {
     const QModelIndex index = list.currentIndex();
     return index.isValid() ? index.row() : -1;
@@ -73,9 +68,9 @@ MidiPortsPage::MidiPortsPage(Project& project, const ProjectSettingsLinks& links
 
     outputRows_ = new QStringListModel(this);
     outputs_ = portList(this, outputRows_, "outputs");
-    changeActive_ = button(this, kChangeActiveText);
-    addOutput_ = button(this, kAddText);
-    removeOutput_ = button(this, kRemoveText);
+    changeActive_ = catalogButton(kChangeActiveText, this);
+    addOutput_ = catalogButton(kAddText, this);
+    removeOutput_ = catalogButton(kRemoveText, this);
     auto* outputButtons = new QHBoxLayout;
     outputButtons->addWidget(changeActive_);
     outputButtons->addWidget(addOutput_);
@@ -117,8 +112,8 @@ MidiPortsPage::MidiPortsPage(Project& project, const ProjectSettingsLinks& links
 
     inputRows_ = new QStringListModel(this);
     inputs_ = portList(this, inputRows_, "inputs");
-    addInput_ = button(this, kAddText);
-    removeInput_ = button(this, kRemoveText);
+    addInput_ = catalogButton(kAddText, this);
+    removeInput_ = catalogButton(kRemoveText, this);
     auto* inputButtons = new QHBoxLayout;
     inputButtons->addWidget(addInput_);
     inputButtons->addWidget(removeInput_);

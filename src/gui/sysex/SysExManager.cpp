@@ -17,6 +17,7 @@
 #include "gui/draw/CatalogText.h"
 #include "files/SysExFileCommands.h"
 #include "gui/sysex/SysExListModels.h"
+#include "gui/widgets/CatalogButton.h"
 #include "midi/SysExSending.h"
 #include "project/Project.h"
 #include "project/SysExCommands.h"
@@ -36,13 +37,6 @@ constexpr int kRecordText = 220;
 constexpr int kLoadText = 270;
 constexpr int kSaveText = 271;
 constexpr int kNameCharacters = 127;
-
-QPushButton* button(int label, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(catalogQString(label), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The field's text as a name: at most 127 bytes, whole characters.
 std::string nameOf(const QLineEdit& field) {
@@ -89,8 +83,8 @@ void SysExManager::build() {
     groupName_->setMaxLength(kNameCharacters);
     groupsLayout->addWidget(groupName_);
     auto* groupRow = new QHBoxLayout;
-    QPushButton* newGroup = button(kNewText, "newGroup", groupsBox);
-    QPushButton* deleteGroup = button(kDeleteText, "deleteGroup", groupsBox);
+    QPushButton* newGroup = catalogButton(kNewText, groupsBox, "newGroup");
+    QPushButton* deleteGroup = catalogButton(kDeleteText, groupsBox, "deleteGroup");
     port_ = new QComboBox(groupsBox);
     port_->setObjectName(QStringLiteral("port"));
     port_->setAccessibleName(QStringLiteral("Output port"));
@@ -99,8 +93,8 @@ void SysExManager::build() {
     groupRow->addWidget(port_, 1);
     groupsLayout->addLayout(groupRow);
     auto* sendRow = new QHBoxLayout;
-    QPushButton* sendGroup = button(kSendGroupText, "sendGroup", groupsBox);
-    QPushButton* sendAll = button(kSendAllText, "sendAllGroups", groupsBox);
+    QPushButton* sendGroup = catalogButton(kSendGroupText, groupsBox, "sendGroup");
+    QPushButton* sendAll = catalogButton(kSendAllText, groupsBox, "sendAllGroups");
     sendRow->addWidget(sendGroup);
     sendRow->addWidget(sendAll);
     groupsLayout->addLayout(sendRow);
@@ -126,14 +120,14 @@ void SysExManager::build() {
     messageName_->setMaxLength(kNameCharacters);
     messagesLayout->addWidget(messageName_);
     auto* messageRow = new QHBoxLayout;
-    QPushButton* deleteMessages = button(kDeleteText, "deleteMessages", messagesBox);
-    QPushButton* send = button(kSendText, "sendMessages", messagesBox);
-    QPushButton* load = button(kLoadText, "load", messagesBox);
-    QPushButton* save = button(kSaveText, "save", messagesBox);
+    QPushButton* deleteMessages = catalogButton(kDeleteText, messagesBox, "deleteMessages");
+    QPushButton* send = catalogButton(kSendText, messagesBox, "sendMessages");
+    QPushButton* load = catalogButton(kLoadText, messagesBox, "load");
+    QPushButton* save = catalogButton(kSaveText, messagesBox, "save");
     for (QPushButton* b : {deleteMessages, send, load, save})
         messageRow->addWidget(b);
     messagesLayout->addLayout(messageRow);
-    record_ = button(kRecordText, "record", messagesBox);
+    record_ = catalogButton(kRecordText, messagesBox, "record");
     record_->setCheckable(true);
     record_->setChecked(project_.sysex.recordSysEx());
     messagesLayout->addWidget(record_);

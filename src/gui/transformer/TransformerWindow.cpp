@@ -11,6 +11,7 @@
 #include "catalog/Catalog.h"
 #include "gui/draw/CatalogText.h"
 #include "gui/transformer/TransformerModel.h"
+#include "gui/widgets/CatalogButton.h"
 #include "project/HistoryLabels.h"
 #include "project/Project.h"
 #include "project/StepRecording.h"
@@ -24,13 +25,6 @@ constexpr int kDeleteText = 7;
 constexpr int kAdjustFrame = 8;
 constexpr int kSetOriginalText = 9;
 constexpr int kSetDestinationText = 10;
-
-QPushButton* button(int label, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(catalogQString(label), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -53,16 +47,16 @@ TransformerWindow::TransformerWindow(Project& project, QWidget* parent)
     layout->addWidget(view_, 1);
 
     auto* row = new QHBoxLayout;
-    QPushButton* add = button(kNewText, "new", this);
-    QPushButton* remove = button(kDeleteText, "delete", this);
+    QPushButton* add = catalogButton(kNewText, this, "new");
+    QPushButton* remove = catalogButton(kDeleteText, this, "delete");
     row->addWidget(add);
     row->addWidget(remove);
     layout->addLayout(row);
 
     auto* adjust = new QGroupBox(catalogQString(kAdjustFrame), this);
     auto* adjustRow = new QHBoxLayout(adjust);
-    QPushButton* original = button(kSetOriginalText, "setOriginal", adjust);
-    QPushButton* destination = button(kSetDestinationText, "setDestination", adjust);
+    QPushButton* original = catalogButton(kSetOriginalText, adjust, "setOriginal");
+    QPushButton* destination = catalogButton(kSetDestinationText, adjust, "setDestination");
     adjustRow->addWidget(original);
     adjustRow->addWidget(destination);
     layout->addWidget(adjust);
